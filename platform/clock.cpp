@@ -1,0 +1,80 @@
+// Ticks from CLOCK_MONOTONIC, the time of day from local time, or both from a fake clock.
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace {
+constexpr long long tickNumerator = 1193182;  // PIT input clock
+constexpr long long tickDenominator = 65536;  // counts per tick
+constexpr long long nanosPerSecond = 1000000000LL;
+
+bool fakeClock = false;
+long long fakeNanos = 0;
+int fakeStartSecond = 0;
+
+long long monotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * nanosPerSecond + now.tv_nsec;
+}
+
+long long nanosToTicks(long long nanos) {
+  return static_cast<long long>(static_cast<__int128>(nanos) * tickNumerator /
+                                (tickDenominator * nanosPerSecond));
+}
+}  // namespace
+
+long long clockTicks() { return nanosToTicks(fakeClock ? fakeNanos : monotonicNanos()); }
+
+TimeOfDay timeOfDay() {
+  int secondOfDay = 0;
+  if (fakeClock) {
+    secondOfDay = static_cast<int>((fakeStartSecond + fakeNanos / nanosPerSecond) % 86400);
+  } else {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  }
+  return TimeOfDay{secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
+}
+
+long long millisecondsToNextSecond() {
+  long long nanos = 0;
+  if (fakeClock) {
+    nanos = fakeNanos % nanosPerSecond;
+  } else {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    nanos = now.tv_nsec;
+  }
+  return (nanosPerSecond - nanos + 999999) / 1000000;
+}
+
+long long millisecondsUntilTick(long long tick) {
+  const long long now = fakeClock ? fakeNanos : monotonicNanos();
+  if (nanosToTicks(now) >= tick) return 0;
+  long long target = static_cast<long long>(static_cast<__int128>(tick) * tickDenominator *
+                                                nanosPerSecond / tickNumerator);
+  while (nanosToTicks(target) < tick) ++target;
+  return (target - now + 999999) / 1000000;
+}
+
+long long ticksToMilliseconds(long long ticks) {
+  return (ticks * tickDenominator * 1000 + tickNumerator - 1) / tickNumerator;
+}
+
+long long millisecondsToTicks(long long milliseconds) {
+  return milliseconds * tickNumerator / (tickDenominator * 1000);
+}
+
+void useFakeClock(int secondOfDay) {
+  fakeClock = true;
+  fakeNanos = 0;
+  fakeStartSecond = secondOfDay;
+}
+
+bool fakeClockInUse() { return fakeClock; }
+
+void advanceFakeClockMilliseconds(long long milliseconds) { fakeNanos += milliseconds * 1000000; }
+

@@ -1,0 +1,38 @@
+// The one interface between the toolkit and the user's terminal: showing the cells, waiting
+// for keys, the DOS-style standard output, pausing and ending the process. It runs on the real
+// terminal or, in tests, on the headless console.
+#pragma once
+#include <string_view>
+
+// What waitKeyEvent returns when no key came.
+constexpr int noKeyTimeout = -1;   // the deadline passed
+constexpr int noKeySecond = -2;    // a new second of the clock began
+
+// Takes over the terminal. False, with a message on standard error, when there is none.
+bool startConsole();
+// Gives the terminal back as it was. Safe to call more than once.
+void stopConsole();
+bool headlessConsoleInUse();
+// Tests: every operation below runs on the headless console (startHeadlessConsole calls it).
+void selectHeadlessConsole();
+
+// Sends the cells and the cursor that changed since the last frame.
+void presentScreen();
+// Presents, then waits for the next key event until the clock reaches deadlineTick (-1: no
+// deadline). With wakeEachSecond it also returns noKeySecond when a second of the clock begins.
+// Arrow keys from mouse movement carry keyMouseMotion.
+int waitKeyEvent(long long deadlineTick, bool wakeEachSecond);
+// Drops every key typed so far and not yet read.
+void flushKeyboardBuffer();
+// Waits for a number of clock ticks without reading keys; keys typed meanwhile stay buffered.
+void delayTicks(long long ticks);
+
+// DOS standard output: text written at the cursor in the attributes already there; line feed,
+// carriage return, backspace and bell act as on a console. Once the terminal has been given
+// back, it goes to the process's standard output.
+void writeStandardOutput(std::string_view text);
+
+// What SIGTERM and SIGHUP (and the terminal closing) run; it must end the process.
+void setTerminationAction(void (*action)());
+// Ends the process with the terminal restored.
+[[noreturn]] void endProcess(int status);

@@ -1,0 +1,115 @@
+// Diff-based terminal output for the 80 x 25 cell array.
+#include "platform/frame_writer.h"
+
+#include "platform/cp437.h"
+
+namespace {
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void moveTo(FrameWriter& w, int row, int column, std::string& out) {
+  if (w.row == row && w.column == column) return;
+  out += "\x1b[";
+  if (w.row == row && w.column >= 0) {
+    appendNumber(out, column + 1);
+    out += 'G';
+  } else {
+    appendNumber(out, row + 1);
+    out += ';';
+    appendNumber(out, column + 1);
+    out += 'H';
+  }
+  w.row = row;
+  w.column = column;
+}
+
+void addParameter(std::string& sgr, int n) {
+  if (!sgr.empty()) sgr += ';';
+  appendNumber(sgr, n);
+}
+
+void setColours(FrameWriter& w, TextAttribute attribute, std::string& out) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const int blink = (attribute & 0x80) ? 1 : 0;
+  std::string sgr;
+  if (foreground != w.foreground) {
+    const bool bright = foreground & 0x08;
+    if (w.boldForBright) {
+      if (w.foreground < 0 || bright != bool(w.foreground & 0x08)) addParameter(sgr, bright ? 1 : 22);
+      addParameter(sgr, 30 + ansiColour(foreground & 7));
+    } else {
+      addParameter(sgr, (bright ? 90 : 30) + ansiColour(foreground & 7));
+    }
+  }
+  if (background != w.background) addParameter(sgr, 40 + ansiColour(background));
+  if (blink != w.blink) addParameter(sgr, blink ? 5 : 25);
+  if (sgr.empty()) return;
+  out += "\x1b[";
+  out += sgr;
+  out += 'm';
+  w.foreground = foreground;
+  w.background = background;
+  w.blink = blink;
+}
+
+void writeCell(FrameWriter& w, int row, int column, Cell cell, std::string& out) {
+  moveTo(w, row, column, out);
+  setColours(w, cell.attribute, out);
+  out += cp437ToUtf8(cell.character);
+  // Past the last column the terminal may be waiting to wrap: move explicitly next time.
+  w.column = column + 1 < screenColumns ? column + 1 : -1;
+  if (w.column < 0) w.row = -1;
+}
+
+void placeCursor(FrameWriter& w, const CursorState& cursor, std::string& out) {
+  if (cursor.shape == CursorShape::Hidden) {
+    if (w.cursorVisible) out += "\x1b[?25l";
+    w.cursorVisible = false;
+    return;
+  }
+  moveTo(w, cursor.row, cursor.column, out);
+  if (cursor.shape != w.shape) out += cursor.shape == CursorShape::Block ? "\x1b[2 q" : "\x1b[4 q";
+  w.shape = cursor.shape;
+  if (!w.cursorVisible) out += "\x1b[?25h";
+  w.cursorVisible = true;
+}
+
+void resetColourState(FrameWriter& w) { w.foreground = w.background = w.blink = -1; }
+}  // namespace
+
+int ansiColour(int pcColour) {
+  static constexpr int table[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return table[pcColour & 7];
+}
+
+void invalidateFrame(FrameWriter& writer) {
+  writer.shownValid = false;
+  writer.row = writer.column = -1;
+  resetColourState(writer);
+}
+
+void renderFrame(FrameWriter& w, const ScreenCells& cells, const CursorState& cursor, std::string& out) {
+  if (!w.shownValid) {
+    out += "\x1b[0m\x1b[2J";
+    resetColourState(w);
+    w.row = w.column = -1;
+  }
+  for (int row = 0; row < screenRows; ++row) {
+    for (int column = 0; column < screenColumns; ++column) {
+      const int i = row * screenColumns + column;
+      if (w.shownValid && w.shown[i] == cells[i]) continue;
+      writeCell(w, row, column, cells[i], out);
+    }
+  }
+  w.shown = cells;
+  w.shownValid = true;
+  placeCursor(w, cursor, out);
+}
+
+void renderTooSmall(FrameWriter& w, int columns, int rows, std::string& out) {
+  out += "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+  out += "Kestrin needs a terminal of 80 x 25; this one is " + std::to_string(columns) + " x " +
+         std::to_string(rows) + ".";
+  invalidateFrame(w);
+  w.cursorVisible = false;
+}

@@ -1,0 +1,29 @@
+// Turns the cell array into terminal output: only the cells that changed since the last frame,
+// with cursor moves and colour changes only where they are needed. The colour state and the
+// terminal's cursor are remembered between frames.
+#pragma once
+#include <string>
+
+#include "platform/screen.h"
+
+struct FrameWriter {
+  ScreenCells shown{};
+  bool shownValid = false;   // false: the next frame repaints everything
+  int row = -1;              // the terminal's cursor, -1 when not known
+  int column = -1;
+  int foreground = -1;       // PC colour the terminal draws with, -1 when not known
+  int background = -1;
+  int blink = -1;
+  bool cursorVisible = true;  // what the terminal shows; unknown at start, so shown as visible
+  CursorShape shape = CursorShape::Hidden;  // the last DECSCUSR shape sent (Hidden: none sent)
+  bool boldForBright = false;  // TERM=linux: bright foregrounds as bold
+};
+
+// Appends to out the bytes that bring the terminal from what it shows to the cells and cursor.
+void renderFrame(FrameWriter& writer, const ScreenCells& cells, const CursorState& cursor, std::string& out);
+// The next frame repaints every cell (after a resize or an outside program).
+void invalidateFrame(FrameWriter& writer);
+// The notice shown instead of the screen while the terminal is smaller than 80 x 25.
+void renderTooSmall(FrameWriter& writer, int columns, int rows, std::string& out);
+// The ANSI colour number of a PC colour 0 to 7.
+int ansiColour(int pcColour);

@@ -1,0 +1,96 @@
+// Scripted keys on a fake clock for component tests.
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/key_codes.h"
+#include "platform/screen.h"
+
+namespace {
+struct ScriptedKey {
+  int key;
+  long long pauseBefore;  // milliseconds still to pass before the key is typed
+};
+
+std::deque<ScriptedKey> script;
+long long pendingPause = 0;  // pause for the next key added
+std::string output;
+int frames = 0;
+
+// Lets time pass; keys whose moment has come are then typed and waiting.
+void passTime(long long milliseconds) {
+  for (auto& entry : script) {
+    const long long used = std::min(milliseconds, entry.pauseBefore);
+    entry.pauseBefore -= used;
+    milliseconds -= used;
+    if (milliseconds == 0) break;
+  }
+}
+
+// Lets the fake clock and the script move on together.
+void advance(long long milliseconds) {
+  advanceFakeClockMilliseconds(milliseconds);
+  passTime(milliseconds);
+}
+}  // namespace
+
+void startHeadlessConsole(int secondOfDay) {
+  selectHeadlessConsole();
+  useFakeClock(secondOfDay);
+  script.clear();
+  pendingPause = 0;
+  output.clear();
+  frames = 0;
+  fillScreen(Cell{});
+  screenCursor = CursorState{};
+}
+
+void headlessKeys(std::initializer_list<int> keys) {
+  for (int key : keys) {
+    script.push_back({key, pendingPause});
+    pendingPause = 0;
+  }
+}
+
+void headlessType(std::string_view text) {
+  for (unsigned char c : text) headlessKeys({keyForCharacter(c)});
+}
+
+void headlessPause(long long milliseconds) { pendingPause += milliseconds; }
+
+size_t headlessKeysLeft() { return script.size(); }
+
+const std::string& headlessOutput() { return output; }
+
+void clearHeadlessOutput() { output.clear(); }
+
+int headlessFrames() { return frames; }
+
+int headlessWaitKey(long long deadlineTick, bool wakeEachSecond) {
+  if (script.empty() && deadlineTick < 0) throw HeadlessKeysExhausted{};
+  constexpr long long never = 1LL << 60;
+  const long long toKey = script.empty() ? never : script.front().pauseBefore;
+  const long long toDeadline = deadlineTick < 0 ? never : millisecondsUntilTick(deadlineTick);
+  const long long toSecond = wakeEachSecond ? millisecondsToNextSecond() : never;
+  const long long wait = std::min({toKey, toDeadline, toSecond});
+  advance(wait);
+  if (toKey == wait) {
+    const int key = script.front().key;
+    script.pop_front();
+    return key;
+  }
+  return toDeadline == wait ? noKeyTimeout : noKeySecond;
+}
+
+void headlessFlushInput() {
+  while (!script.empty() && script.front().pauseBefore == 0) script.pop_front();
+}
+
+void headlessDelay(long long ticks) { advance(millisecondsUntilTick(clockTicks() + ticks)); }
+
+void headlessRecordOutput(std::string_view text) { output += text; }
+
+void headlessPresent() { ++frames; }

@@ -1,0 +1,35 @@
+// The headless console that tests drive: scripted keys in, the cell array out, a fake clock.
+// A key script entry may wait a number of milliseconds after the key before it.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// Thrown when the program waits for a key and the script has none left.
+struct HeadlessKeysExhausted {};
+// Thrown by endProcess on the headless console.
+struct ProgramEnded {
+  int status;
+};
+
+// Starts a fresh headless console: blank screen, no keys, the fake clock at the given second.
+void startHeadlessConsole(int secondOfDay = 12 * 3600);
+// Keys typed at once, one after another.
+void headlessKeys(std::initializer_list<int> keys);
+// The key codes of the characters of a text, typed at once.
+void headlessType(std::string_view text);
+// The next key comes this many milliseconds after the one before it (or after now).
+void headlessPause(long long milliseconds);
+size_t headlessKeysLeft();
+// Everything written to standard output (and the bells), in order.
+const std::string& headlessOutput();
+void clearHeadlessOutput();
+// How many frames have been presented.
+int headlessFrames();
+
+// Used by the console layer.
+int headlessWaitKey(long long deadlineTick, bool wakeEachSecond);
+void headlessFlushInput();
+void headlessDelay(long long ticks);
+void headlessRecordOutput(std::string_view text);
+void headlessPresent();

@@ -1,0 +1,134 @@
+// Key reading through hot keys, the key queue and the idle action.
+#include "platform/keyboard.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/key_codes.h"
+#include "platform/screen.h"
+#include "platform/status.h"
+#include "platform/window.h"
+
+HotKeyTable hotKeyTable;
+void (*idleAction)() = nullptr;
+
+namespace {
+std::deque<int> keyQueue;
+
+auto findHotKey(int key) {
+  return std::find_if(hotKeyTable.entries.begin(), hotKeyTable.entries.end(),
+                      [key](const auto& entry) { return entry.first == key; });
+}
+
+// The next key event from the console, with the idle action run while waiting.
+int nextKeyEvent(long long deadlineTick) {
+  for (;;) {
+    if (idleAction != nullptr) idleAction();
+    const int event = waitKeyEvent(deadlineTick, idleAction != nullptr);
+    if (event != noKeySecond) return event;
+  }
+}
+
+// Runs the hot-key action bound to a key, if there is one; true when it did.
+bool runHotKey(int key) {
+  auto entry = findHotKey(key);
+  if (entry == hotKeyTable.entries.end()) return false;
+  const HotKeyAction action = entry->second;  // the action may rebind its own key
+  const CursorState cursor = screenCursor;
+  action();
+  screenCursor = cursor;
+  return true;
+}
+
+// A key event from the keyboard, with hot keys run and swallowed; -1 at the deadline.
+int readKeyboardEvent(long long& deadlineTick) {
+  for (;;) {
+    const int event = nextKeyEvent(deadlineTick);
+    if (event < 0) return event;
+    if (!runHotKey(event & 0xFFFF)) return event;
+    deadlineTick = -1;  // after a hot key the wait has no time limit
+  }
+}
+}  // namespace
+
+void bindHotKey(int key, HotKeyAction action) {
+  auto entry = findHotKey(key);
+  if (!action) {
+    if (entry != hotKeyTable.entries.end()) hotKeyTable.entries.erase(entry);
+  } else if (entry != hotKeyTable.entries.end()) {
+    entry->second = std::move(action);
+  } else {
+    hotKeyTable.entries.emplace_back(key, std::move(action));
+  }
+}
+
+void releaseHotKey(int key) { bindHotKey(key, nullptr); }
+
+bool hotKeyBound(int key) { return findHotKey(key) != hotKeyTable.entries.end(); }
+
+HotKeyTable suspendHotKeys() { return std::exchange(hotKeyTable, HotKeyTable{}); }
+
+void resumeHotKeys(HotKeyTable table) { hotKeyTable = std::move(table); }
+
+void setIdleAction(void (*action)()) { idleAction = action; }
+
+void queueKey(int key) { keyQueue.push_back(key); }
+
+void clearKeyQueue() { keyQueue.clear(); }
+
+bool keyQueueEmpty() { return keyQueue.empty(); }
+
+int readKey() {
+  if (!keyQueue.empty()) {
+    const int key = keyQueue.front();
+    keyQueue.pop_front();
+    return key;
+  }
+  long long noDeadline = -1;
+  return readKeyboardEvent(noDeadline) & 0xFFFF;
+}
+
+int waitForKey(int ticks) {
+  flushKeyboard();
+  if (!keyQueue.empty()) return keyCharacter(readKey());
+  long long deadline = clockTicks() + ticks;
+  for (;;) {
+    const int event = readKeyboardEvent(deadline);
+    if (event == noKeyTimeout) return -1;
+    if (!(event & keyMouseMotion)) return keyCharacter(event);
+    // Movement of the mouse is no key press; the time limit still holds.
+  }
+}
+
+char readOneAnswer(std::string_view answers, char defaultAnswer) {
+  for (;;) {
+    const int key = readKey();
+    if (key == keyEsc) {
+      toolkitStatus = statusEscape;
+      return 0;
+    }
+    char answer = 0;
+    if (key == keyEnter) {
+      answer = defaultAnswer;
+    } else {
+      const int c = keyCharacter(key);
+      const char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      if (upper != 0 && answers.find(upper) != std::string_view::npos) answer = upper;
+    }
+    if (answer == 0) continue;
+    windowPutCharacter(answer);
+    toolkitStatus = statusOk;
+    return answer;
+  }
+}
+
+int readConsoleKey() {
+  for (;;) {
+    const int event = waitKeyEvent(-1, false);
+    if (event >= 0 && !(event & keyMouseMotion)) return event;
+  }
+}
+
+void flushKeyboard() { flushKeyboardBuffer(); }

@@ -1,0 +1,37 @@
+// Video memory and cursor state.
+#include "platform/screen.h"
+
+#include <algorithm>
+
+ScreenCells screenCells{};
+CursorState screenCursor{};
+bool biosOutput = false;
+
+void toggleBiosOutput() { biosOutput = !biosOutput; }
+
+Cell& cellAt(int row, int column) { return screenCells[row * screenColumns + column]; }
+
+bool onScreen(int row, int column) {
+  return row >= 0 && row < screenRows && column >= 0 && column < screenColumns;
+}
+
+void putCell(int row, int column, unsigned char character, TextAttribute attribute) {
+  if (onScreen(row, column)) cellAt(row, column) = Cell{character, attribute};
+}
+
+void printAt(int row, int column, std::string_view text, TextAttribute attribute) {
+  for (unsigned char c : text) putCell(row, column++, c, attribute);
+}
+
+void fillScreen(Cell cell) { screenCells.fill(cell); }
+
+void setCursorPosition(int row, int column) {
+  screenCursor.row = std::clamp(row, 0, screenRows - 1);
+  screenCursor.column = std::clamp(column, 0, screenColumns - 1);
+}
+
+void setCursorShape(CursorShape shape) { screenCursor.shape = shape; }
+
+void saveScreen(SavedScreen& into) { into = screenCells; }
+
+void restoreScreen(const SavedScreen& from) { screenCells = from; }

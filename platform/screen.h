@@ -1,0 +1,49 @@
+// The 80 x 25 video memory: one CP437 character and one attribute per cell, and the cursor.
+// Every window operation reads and writes these cells; the terminal layer shows them.
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "platform/attributes.h"
+
+constexpr int screenRows = 25;
+constexpr int screenColumns = 80;
+
+struct Cell {
+  unsigned char character = ' ';
+  TextAttribute attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+using ScreenCells = std::array<Cell, screenRows * screenColumns>;
+
+enum class CursorShape { Hidden, Underline, Block };
+
+struct CursorState {
+  int row = 0;
+  int column = 0;
+  CursorShape shape = CursorShape::Underline;
+};
+
+extern ScreenCells screenCells;
+extern CursorState screenCursor;
+
+// Alt-F1 switch between direct and BIOS-style output. Both write these same cells, so the
+// screen looks the same either way; the flag is kept for the user's toggle.
+extern bool biosOutput;
+void toggleBiosOutput();
+
+Cell& cellAt(int row, int column);
+bool onScreen(int row, int column);
+void putCell(int row, int column, unsigned char character, TextAttribute attribute);
+// Text at an absolute position, cut at the right edge of the screen.
+void printAt(int row, int column, std::string_view text, TextAttribute attribute);
+void fillScreen(Cell cell);
+
+void setCursorPosition(int row, int column);
+void setCursorShape(CursorShape shape);
+
+// A whole-screen copy, taken and put back in one step.
+using SavedScreen = ScreenCells;
+void saveScreen(SavedScreen& into);
+void restoreScreen(const SavedScreen& from);

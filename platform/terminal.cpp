@@ -1,0 +1,236 @@
+// Raw-mode terminal I/O for the 80 x 25 screen.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/frame_writer.h"
+#include "platform/key_decoder.h"
+
+namespace {
+// Alternate screen, xterm modifyOtherKeys, kitty's first level, SGR mouse with motion.
+constexpr std::string_view enterSequence = "\x1b[?1049h\x1b[>4;2m\x1b[>1u\x1b[?1003h\x1b[?1006h";
+// Everything above undone, the user's cursor style and colours back, then the normal screen.
+constexpr char restoreSequence[] =
+    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4;0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr long long escapeDelayMilliseconds = 25;
+
+int ttyFd = -1;
+bool ownFd = false;
+termios savedTermios{};
+bool active = false;
+bool dead = false;  // the terminal has gone: no more reads or writes
+int signalPipe[2] = {-1, -1};
+void (*terminationAction)() = nullptr;
+
+KeyDecoder decoder;
+FrameWriter writer;
+std::deque<int> keys;
+int terminalColumns = 80;
+int terminalRows = 25;
+bool tooSmall = false;
+ScreenCells lastCells{};
+CursorState lastCursor{};
+
+long long nowMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+void writeAll(std::string_view bytes) {
+  while (!dead && !bytes.empty()) {
+    const ssize_t n = write(ttyFd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{ttyFd, POLLOUT, 0};
+      if (poll(&out, 1, 1000) <= 0) dead = true;
+    } else {
+      dead = true;
+    }
+  }
+}
+
+void onSignal(int signal) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal);
+  if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void onCrash(int signal) {
+  if (active && ttyFd >= 0) {
+    (void)!write(ttyFd, restoreSequence, sizeof restoreSequence - 1);
+    tcsetattr(ttyFd, TCSANOW, &savedTermios);
+  }
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void installHandlers() {
+  struct sigaction action{};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
+  struct sigaction crash{};
+  crash.sa_handler = onCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND;
+  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &crash, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void drawFrame() {
+  if (dead) return;
+  std::string out;
+  if (tooSmall) {
+    renderTooSmall(writer, terminalColumns, terminalRows, out);
+  } else {
+    renderFrame(writer, lastCells, lastCursor, out);
+  }
+  writeAll(out);
+}
+
+void readSize() {
+  winsize size{};
+  if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminalColumns = size.ws_col;
+    terminalRows = size.ws_row;
+  }
+  tooSmall = terminalColumns < 80 || terminalRows < 25;
+  invalidateFrame(writer);
+  drawFrame();
+}
+
+[[noreturn]] void terminate() {
+  if (terminationAction != nullptr) terminationAction();
+  terminalStop();
+  _exit(0);
+}
+
+void handleSignals() {
+  unsigned char bytes[16];
+  const ssize_t n = read(signalPipe[0], bytes, sizeof bytes);
+  bool resized = false;
+  for (ssize_t i = 0; i < n; ++i) {
+    if (bytes[i] == SIGWINCH) {
+      resized = true;
+    } else {
+      terminate();
+    }
+  }
+  if (resized) readSize();
+}
+
+void readInput() {
+  unsigned char bytes[512];
+  const ssize_t n = read(ttyFd, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {  // the terminal was closed
+    dead = true;
+    terminate();
+  }
+  std::vector<int> decoded;
+  decoderFeed(decoder, bytes, static_cast<size_t>(n), decoded);
+  for (int key : decoded) {
+    if (keys.size() < 256) keys.push_back(key);
+  }
+}
+}  // namespace
+
+bool terminalStart() {
+  ttyFd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  ownFd = ttyFd >= 0;
+  if (!ownFd && isatty(STDIN_FILENO)) ttyFd = STDIN_FILENO;
+  if (ttyFd < 0 || tcgetattr(ttyFd, &savedTermios) != 0) return false;
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  termios raw = savedTermios;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  installHandlers();
+  if (tcsetattr(ttyFd, TCSANOW, &raw) != 0) return false;
+  active = true;
+  const char* term = getenv("TERM");
+  writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  writeAll(enterSequence);
+  readSize();
+  return true;
+}
+
+void terminalStop() {
+  if (!active) return;
+  active = false;
+  if (!dead) writeAll(restoreSequence);
+  tcsetattr(ttyFd, TCSADRAIN, &savedTermios);
+  if (ownFd) close(ttyFd);
+  ttyFd = -1;
+}
+
+void terminalPresent(const ScreenCells& cells, const CursorState& cursor) {
+  lastCells = cells;
+  lastCursor = cursor;
+  if (!tooSmall) drawFrame();
+}
+
+int terminalWaitKey(long long timeoutMilliseconds) {
+  const long long deadline = timeoutMilliseconds < 0 ? -1 : nowMilliseconds() + timeoutMilliseconds;
+  for (;;) {
+    if (!keys.empty() && !tooSmall) {
+      const int key = keys.front();
+      keys.pop_front();
+      return key;
+    }
+    long long wait = deadline < 0 ? -1 : std::max(0LL, deadline - nowMilliseconds());
+    if (decoderWaiting(decoder) && (wait < 0 || wait > escapeDelayMilliseconds)) wait = escapeDelayMilliseconds;
+    pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {dead ? -1 : ttyFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(wait));
+    if (ready < 0 && errno != EINTR) terminate();
+    if (ready > 0 && (fds[0].revents & POLLIN)) handleSignals();
+    if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      readInput();
+      continue;
+    }
+    if (ready == 0 && decoderWaiting(decoder)) {
+      std::vector<int> decoded;
+      decoderTimeout(decoder, decoded);
+      keys.insert(keys.end(), decoded.begin(), decoded.end());
+      continue;
+    }
+    if (deadline >= 0 && nowMilliseconds() >= deadline) return -1;
+  }
+}
+
+void terminalFlushInput() {
+  if (dead) return;
+  tcflush(ttyFd, TCIFLUSH);
+  pollfd in{ttyFd, POLLIN, 0};
+  unsigned char bytes[512];
+  while (poll(&in, 1, 0) > 0 && (in.revents & POLLIN) && read(ttyFd, bytes, sizeof bytes) > 0) {
+  }
+  decoderReset(decoder);
+  keys.clear();
+}
+
+void terminalBell() { writeAll("\a"); }
+
+void terminalOnTermination(void (*action)()) { terminationAction = action; }

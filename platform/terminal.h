@@ -1,0 +1,16 @@
+// The real terminal: raw mode on /dev/tty, the alternate screen, the extended key and mouse
+// reports, SIGWINCH, SIGTERM and SIGHUP through a self-pipe, and a restore at exit and on crashes.
+#pragma once
+#include <string_view>
+
+#include "platform/screen.h"
+
+bool terminalStart();
+void terminalStop();
+void terminalPresent(const ScreenCells& cells, const CursorState& cursor);
+// The next key within timeoutMilliseconds (-1: no limit), or -1.
+int terminalWaitKey(long long timeoutMilliseconds);
+void terminalFlushInput();
+void terminalBell();
+// Runs whenever a terminating signal arrives or the terminal goes away.
+void terminalOnTermination(void (*action)());

@@ -1,0 +1,47 @@
+// Reading the headless screen back for assertions.
+#include "support/screen_text.h"
+
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "platform/help_category.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/status.h"
+#include "platform/window.h"
+
+std::string screenText(int row, int left, int right) {
+  std::string text;
+  for (int column = left; column <= right; ++column) text += cp437ToUtf8(cellAt(row, column).character);
+  return text;
+}
+
+std::vector<std::string> screenLines(int top, int left, int bottom, int right) {
+  std::vector<std::string> lines;
+  for (int row = top; row <= bottom; ++row) lines.push_back(screenText(row, left, right));
+  return lines;
+}
+
+unsigned char charAt(int row, int column) { return cellAt(row, column).character; }
+
+TextAttribute attrAt(int row, int column) { return cellAt(row, column).attribute; }
+
+bool allAttr(int top, int left, int bottom, int right, TextAttribute attr) {
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) {
+      if (attrAt(row, column) != attr) return false;
+    }
+  }
+  return true;
+}
+
+void freshToolkit() {
+  startHeadlessConsole();
+  while (openWindowCount() > 0) closeWindow();
+  hotKeyTable = HotKeyTable{};
+  clearKeyQueue();
+  setIdleAction(nullptr);
+  currentHelpCategory = 0;
+  toolkitStatus = 0;
+  monochromeDisplay = false;
+  startHeadlessConsole();
+}

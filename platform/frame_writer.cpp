@@ -92,6 +92,7 @@ void renderFrame(FrameWriter& w, const ScreenCells& cells, const CursorState& cu
   if (!w.shownValid) {
     out += "\x1b[0m\x1b[2J";
     resetColourState(w);
+    w.blink = 0;  // SGR 0 leaves the terminal's default colours, not blinking
     w.row = w.column = -1;
   }
   for (int row = 0; row < screenRows; ++row) {

@@ -1,0 +1,84 @@
+// The bytes the terminal writer sends for changes of the cell array.
+#include "platform/frame_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Frames : testing::Test {
+  FrameWriter writer;
+  ScreenCells cells{};
+  CursorState hidden{0, 0, CursorShape::Hidden};
+
+  std::string frame(const CursorState& cursor) {
+    std::string out;
+    renderFrame(writer, cells, cursor, out);
+    return out;
+  }
+  void SetUp() override {
+    cells.fill(Cell{' ', 0x1F});
+    frame(hidden);  // the first frame paints everything
+  }
+  Cell& at(int row, int column) { return cells[static_cast<size_t>(row * 80 + column)]; }
+};
+
+TEST_F(Frames, FirstFrameRepaintsEveryCell) {
+  FrameWriter fresh;
+  std::string out;
+  renderFrame(fresh, cells, hidden, out);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_NE(out.find("\x1b[97;44m"), std::string::npos);
+  size_t blanks = 0;
+  for (char c : out) blanks += c == ' ';
+  EXPECT_EQ(blanks, 2000u);
+}
+
+TEST_F(Frames, NothingChangedSendsNothing) { EXPECT_EQ(frame(hidden), ""); }
+
+TEST_F(Frames, OneCellSendsOneMoveAndOneCharacter) {
+  at(24, 76) = Cell{'7', 0x1F};
+  EXPECT_EQ(frame(hidden), "\x1b[25;77H7");
+}
+
+TEST_F(Frames, ColourIsSentOnlyWhereItDiffers) {
+  at(3, 5) = Cell{'A', 0x4E};
+  at(3, 6) = Cell{'B', 0x4E};
+  at(3, 9) = Cell{'C', 0x4F};
+  EXPECT_EQ(frame(hidden), "\x1b[4;6H\x1b[93;41mAB\x1b[10G\x1b[97mC");
+  // The colour state is kept for the next frame.
+  at(3, 20) = Cell{'D', 0x4F};
+  EXPECT_EQ(frame(hidden), "\x1b[21GD");
+}
+
+TEST_F(Frames, PcColoursMapToAnsiAndBlinkIsKept) {
+  at(0, 0) = Cell{'x', 0x93};  // blinking cyan on blue
+  EXPECT_EQ(frame(hidden), "\x1b[1;1H\x1b[36;5mx");
+  at(0, 1) = Cell{'y', 0x64};  // red on brown
+  EXPECT_EQ(frame(hidden), "\x1b[31;43;25my");
+}
+
+TEST_F(Frames, Cp437IsSentAsUtf8) {
+  at(1, 1) = Cell{0xC9, 0x1F};
+  at(1, 2) = Cell{0xCD, 0x1F};
+  EXPECT_EQ(frame(hidden), "\x1b[2;2H\xe2\x95\x94\xe2\x95\x90");
+}
+
+TEST_F(Frames, LinuxConsoleShowsBrightAsBold) {
+  FrameWriter linux;
+  linux.boldForBright = true;
+  std::string out;
+  renderFrame(linux, cells, hidden, out);
+  EXPECT_NE(out.find("\x1b[1;37;44m"), std::string::npos);
+}
+
+TEST_F(Frames, CursorShapeAndPositionFollowTheScreenCursor) {
+  EXPECT_EQ(frame(CursorState{5, 10, CursorShape::Underline}), "\x1b[6;11H\x1b[4 q\x1b[?25h");
+  EXPECT_EQ(frame(CursorState{5, 10, CursorShape::Block}), "\x1b[2 q");
+  EXPECT_EQ(frame(CursorState{5, 10, CursorShape::Hidden}), "\x1b[?25l");
+}
+
+TEST_F(Frames, AfterTheLastColumnTheNextCellMovesExplicitly) {
+  at(2, 79) = Cell{'a', 0x1F};
+  at(3, 0) = Cell{'b', 0x1F};
+  EXPECT_EQ(frame(hidden), "\x1b[3;80Ha\x1b[4;1Hb");
+}
+}  // namespace

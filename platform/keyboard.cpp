@@ -42,14 +42,10 @@ bool runHotKey(int key) {
   return true;
 }
 
-// A key event from the keyboard, with hot keys run and swallowed; -1 at the deadline.
-int readKeyboardEvent(long long& deadlineTick) {
-  for (;;) {
-    const int event = nextKeyEvent(deadlineTick);
-    if (event < 0) return event;
-    if (!runHotKey(event & 0xFFFF)) return event;
-    deadlineTick = -1;  // after a hot key the wait has no time limit
-  }
+int popQueuedKey() {
+  const int key = keyQueue.front();
+  keyQueue.pop_front();
+  return key;
 }
 }  // namespace
 
@@ -81,24 +77,23 @@ void clearKeyQueue() { keyQueue.clear(); }
 bool keyQueueEmpty() { return keyQueue.empty(); }
 
 int readKey() {
-  if (!keyQueue.empty()) {
-    const int key = keyQueue.front();
-    keyQueue.pop_front();
-    return key;
+  for (;;) {
+    if (!keyQueue.empty()) return popQueuedKey();
+    const int key = nextKeyEvent(-1) & 0xFFFF;
+    if (!runHotKey(key)) return key;
   }
-  long long noDeadline = -1;
-  return readKeyboardEvent(noDeadline) & 0xFFFF;
 }
 
 int waitForKey(int ticks) {
   flushKeyboard();
-  if (!keyQueue.empty()) return keyCharacter(readKey());
   long long deadline = clockTicks() + ticks;
   for (;;) {
-    const int event = readKeyboardEvent(deadline);
+    if (!keyQueue.empty()) return keyCharacter(popQueuedKey());
+    const int event = nextKeyEvent(deadline);
     if (event == noKeyTimeout) return -1;
-    if (!(event & keyMouseMotion)) return keyCharacter(event);
-    // Movement of the mouse is no key press; the time limit still holds.
+    if (event & keyMouseMotion) continue;  // movement of the mouse is no key press
+    if (!runHotKey(event)) return keyCharacter(event);
+    deadline = -1;  // after a hot key the wait has no time limit
   }
 }
 

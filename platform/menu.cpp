@@ -124,17 +124,6 @@ int findHotLetter(const MenuDefinition& menu, size_t current, int character) {
   return -1;
 }
 
-// Removes the menu's own window when it ends, however it ends.
-struct MenuWindowGuard {
-  bool open = false;
-  ~MenuWindowGuard() {
-    if (open) closeWindow();
-  }
-  void close() {
-    if (open) closeWindow();
-    open = false;
-  }
-};
 }  // namespace
 
 void beginMenu(int top, int left, int bottom, int right, BorderType border, TextAttribute borderAttr,
@@ -221,14 +210,15 @@ int runMenu() {
     toolkitStatus = statusNoMenuEnd;
     return -1;
   }
-  MenuWindowGuard guard;
   WindowHandle window = activeWindow();
   if (menu.ownWindow) {
     window = openWindow(menu.top, menu.left, menu.bottom, menu.right, menu.border, menu.borderAttr, menu.windowAttr);
     if (window == 0) return -1;
-    guard.open = true;
     if (menu.openAction != nullptr) menu.openAction();
   }
+  auto closeMenuWindow = [&] {
+    if (menu.ownWindow) closeWindow();
+  };
   for (const MenuItem& item : menu.items) drawItem(menu, item, false);
   size_t current = 0;
   while (menu.items[current].tag != menu.initialTag) ++current;
@@ -240,7 +230,7 @@ int runMenu() {
     bool choose = false;
     if (key == keyEsc) {
       drawItem(menu, menu.items[current], false);
-      guard.close();
+      closeMenuWindow();
       toolkitStatus = statusEscape;
       return -1;
     } else if (key == keyEnter) {
@@ -268,7 +258,7 @@ int runMenu() {
     const MenuItem& item = menu.items[current];
     if (!item.selectAction) {
       drawItem(menu, item, false);
-      guard.close();
+      closeMenuWindow();
       toolkitStatus = statusOk;
       return item.tag;
     }

@@ -64,7 +64,11 @@ int findByFirstCharacter(std::span<const std::string_view> strings, int bar, int
 }
 }  // namespace
 
-void endPickList() { endRequested = true; }
+// The queued key makes the key reader return to the list, which then sees the request.
+void endPickList() {
+  endRequested = true;
+  queueKey(keyEsc);
+}
 
 int pickList(int top, int left, int bottom, int right, BorderType border, TextAttribute borderAttr,
              TextAttribute windowAttr, TextAttribute barAttr, std::span<const std::string_view> strings,

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The real binary on a real pseudo-terminal: box characters and colours, the terminal exactly
+# as before at exit, the size notice and recovery, and the ends by SIGTERM and SIGHUP.
+kestrin=$1
+source "$(dirname "$0")/lib.sh"
+
+start_shell
+type_line "stty -g > before.stty; echo marker-line"
+wait_for '^marker-line' || fail "shell not answering"
+before=$(screen)
+
+# Start: the background window's border in CP437 box characters, with its colours.
+type_line "$kestrin"
+wait_for 'Kestrin v1.6b' || fail "no header"
+screen | head -1 | grep -q '^╒═*╕$' || fail "top border"
+tm capture-pane -p -e | head -1 | grep -q $'\e\\[34m\e\\[47m╒' || fail "border colours blue on grey"
+
+# Too small: the notice; large again: the screen comes back.
+tm resize-window -x 70 -y 20
+wait_for 'needs a terminal of 80 x 25; this one is 70 x 20' || fail "no size notice"
+tm resize-window -x 80 -y 25
+wait_for 'Kestrin v1.6b' || fail "no recovery after resize"
+
+# Esc ends it: the shell's screen and the terminal settings are as before.
+tm send-keys Escape
+wait_for '^\$$' || fail "no prompt after exit"
+after=$(screen)
+[ "$(echo "$before" | head -2)" = "$(echo "$after" | head -2)" ] || fail "screen not restored"
+type_line "stty -g > after.stty; cmp before.stty after.stty && echo same-modes"
+wait_for '^same-modes' || fail "terminal modes changed"
+
+# SIGTERM: the terminal comes back too.
+type_line "clear; $kestrin & sleep 0.5; fg"
+wait_for 'Kestrin v1.6b' || fail "second start"
+pid=$(pgrep -n -f "^$kestrin$")
+kill -TERM "$pid"
+wait_for '^\$$' || fail "no prompt after SIGTERM"
+type_line "stty -g > term.stty; cmp before.stty term.stty && echo same-after-term"
+wait_for '^same-after-term' || fail "terminal modes changed by SIGTERM"
+
+# SIGHUP: the terminal closes under it; it must end, not spin.
+type_line "$kestrin"
+wait_for 'Kestrin v1.6b' || fail "third start"
+pid=$(pgrep -n -f "^$kestrin$")
+tm kill-server
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -KILL "$pid"
+  echo "FAIL: still running after its terminal closed" >&2
+  exit 1
+fi
+echo "terminal journey: 1 passed, 0 failed"

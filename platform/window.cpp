@@ -46,13 +46,10 @@ int insideRight(const Window& w) { return w.right - borderWidth(w); }
 int insideWidth(const Window& w) { return insideRight(w) - insideLeft(w) + 1; }
 int insideHeight(const Window& w) { return insideBottom(w) - insideTop(w) + 1; }
 
-// The cells a window covers: its rectangle row by row, then its shadow, clipped to the screen.
+// The shadow's cells: two columns right of the window from its second row, then the row below
+// it from its third column, clipped to the screen.
 template <typename F>
-void forEachFootprintCell(const Window& w, bool withShadow, F f) {
-  for (int row = w.top; row <= w.bottom; ++row) {
-    for (int column = w.left; column <= w.right; ++column) f(row, column);
-  }
-  if (!withShadow) return;
+void forEachShadowCell(const Window& w, F f) {
   for (int row = w.top + 1; row <= w.bottom; ++row) {
     for (int column = w.right + 1; column <= w.right + 2; ++column) {
       if (onScreen(row, column)) f(row, column);
@@ -63,6 +60,15 @@ void forEachFootprintCell(const Window& w, bool withShadow, F f) {
       if (onScreen(w.bottom + 1, column)) f(w.bottom + 1, column);
     }
   }
+}
+
+// The cells a window covers: its rectangle row by row, then its shadow.
+template <typename F>
+void forEachFootprintCell(const Window& w, bool withShadow, F f) {
+  for (int row = w.top; row <= w.bottom; ++row) {
+    for (int column = w.left; column <= w.right; ++column) f(row, column);
+  }
+  if (withShadow) forEachShadowCell(w, f);
 }
 
 std::vector<Cell> captureFootprint(const Window& w) {
@@ -124,35 +130,20 @@ void fillInside(const Window& w) {
 }
 
 void applyShadow(Window& w) {
-  std::vector<Cell> shadowUnder;
-  auto shade = [&](int row, int column) {
+  forEachShadowCell(w, [&](int row, int column) {
     Cell& cell = cellAt(row, column);
-    shadowUnder.push_back(cell);
+    w.under.push_back(cell);
     cell.attribute = static_cast<TextAttribute>((cell.attribute & 0x80) | 0x07);
-  };
-  for (int row = w.top + 1; row <= w.bottom; ++row) {
-    for (int column = w.right + 1; column <= w.right + 2; ++column) {
-      if (onScreen(row, column)) shade(row, column);
-    }
-  }
-  if (w.bottom + 1 < screenRows) {
-    for (int column = w.left + 2; column <= w.right + 2; ++column) {
-      if (onScreen(w.bottom + 1, column)) shade(w.bottom + 1, column);
-    }
-  }
-  w.under.insert(w.under.end(), shadowUnder.begin(), shadowUnder.end());
+  });
   w.shadow = true;
 }
 
 // Puts back the cells under the shadow and forgets them.
 void removeShadow(Window& w) {
   if (!w.shadow) return;
-  size_t rectangle = static_cast<size_t>((w.bottom - w.top + 1) * (w.right - w.left + 1));
+  const size_t rectangle = static_cast<size_t>((w.bottom - w.top + 1) * (w.right - w.left + 1));
   size_t i = rectangle;
-  forEachFootprintCell(w, true, [&](int row, int column) {
-    if (row >= w.top && row <= w.bottom && column >= w.left && column <= w.right) return;
-    cellAt(row, column) = w.under[i++];
-  });
+  forEachShadowCell(w, [&](int row, int column) { cellAt(row, column) = w.under[i++]; });
   w.under.resize(rectangle);
   w.shadow = false;
 }

@@ -15,6 +15,7 @@
 namespace {
 enum class ConsoleKind { None, Terminal, Headless };
 ConsoleKind kind = ConsoleKind::None;
+bool headlessReleased = false;  // the headless console stands for a terminal given back
 
 void scrollScreenUp() {
   const TextAttribute attribute = cellAt(screenRows - 1, 0).attribute;
@@ -51,6 +52,10 @@ bool startConsole() {
 }
 
 void stopConsole() {
+  if (kind == ConsoleKind::Headless) {
+    headlessReleased = true;
+    return;
+  }
   if (kind == ConsoleKind::Terminal) terminalStop();
   kind = ConsoleKind::None;
 }
@@ -97,6 +102,7 @@ void delayTicks(long long ticks) {
 
 void writeStandardOutput(std::string_view text) {
   if (kind == ConsoleKind::Headless) headlessRecordOutput(text);
+  if (kind == ConsoleKind::Headless && headlessReleased) return;
   if (kind == ConsoleKind::None) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -143,4 +149,7 @@ void endProcess(int status) {
   std::exit(status);
 }
 
-void selectHeadlessConsole() { kind = ConsoleKind::Headless; }
+void selectHeadlessConsole() {
+  kind = ConsoleKind::Headless;
+  headlessReleased = false;
+}

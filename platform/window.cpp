@@ -241,6 +241,12 @@ WindowHandle activeWindow() { return windows.empty() ? 0 : windows.back().handle
 
 int openWindowCount() { return static_cast<int>(windows.size()); }
 
+std::vector<WindowHandle> openWindowHandles() {
+  std::vector<WindowHandle> handles;
+  for (const Window& w : windows) handles.push_back(w.handle);
+  return handles;
+}
+
 void resizeWindow(int bottom, int right) {
   Window* w = active();
   if (w == nullptr) {

@@ -2,6 +2,7 @@
 // cursor, a title and an optional shadow. Closing a window puts back what it covered.
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "platform/attributes.h"
 
@@ -27,6 +28,8 @@ void closeAllWindows();
 bool activateWindow(WindowHandle handle);
 WindowHandle activeWindow();
 int openWindowCount();
+// The handles of the open windows, from the bottom of the stack to the top.
+std::vector<WindowHandle> openWindowHandles();
 // Moves the active window's bottom-right corner, keeping its inside text where it stays inside.
 void resizeWindow(int bottom, int right);
 

@@ -1,0 +1,88 @@
+// The main menu: nine items, each an operation, built afresh whenever an operation ends.
+#include "shell/main_menu.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/menu.h"
+#include "platform/window.h"
+#include "runs/attempts.h"
+#include "runs/downloader_operations.h"
+#include "shell/start_up.h"
+
+char lastChoice = 'V';
+
+namespace {
+// The windows that stay open under the main menu: the background and the board list.
+std::vector<WindowHandle> baseWindows;
+
+struct MainMenuItem {
+  const char* text;
+  char letter;
+  MenuAction operation;
+  HelpCategory helpCategory;
+};
+
+// Sets lastChoice for an operation that comes with a later part of the program.
+MenuAction placeholder(char letter) {
+  return [letter] { lastChoice = letter; };
+}
+
+// Closes every window but the base ones, wherever an activation has put them in the stack.
+void closeOperationWindows() {
+  for (;;) {
+    const std::vector<WindowHandle> open = openWindowHandles();
+    auto extra = std::find_if(open.rbegin(), open.rend(), [](WindowHandle w) {
+      return std::find(baseWindows.begin(), baseWindows.end(), w) == baseWindows.end();
+    });
+    if (extra == open.rend()) return;
+    activateWindow(*extra);
+    closeWindow();
+  }
+}
+
+void showMainMenu() {
+  const MainMenuItem items[] = {
+      {"View File List ", 'V', placeholder('V'), 7},
+      {" Get New List  ", 'G', getNewList, 8},
+      {"   Tag U/L     ", 'T', placeholder('T'), 31},
+      {"  Pelko Files  ", 'P', placeholder('P'), 9},
+      {"  Retry Pelko  ", 'R', placeholder('R'), 10},
+      {"Configure Stuff", 'C', placeholder('C'), 11},
+      {"     Misc.     ", 'M', placeholder('M'), 12},
+      {"  Drop to DOS  ", 'D', placeholder('D'), 13},
+      {"     Quit      ", 'Q', exitProgram, 14},
+  };
+  beginMenu(8, 50, 20, 74, 3, 0x6E, 0x4F, addShadow);
+  int row = 1;
+  for (const MainMenuItem& item : items) {
+    // Every operation ends by handing control back to a fresh main menu.
+    MenuAction operation = item.operation;
+    addMenuItem(row++, 4, item.text, item.letter, item.letter, [operation] {
+      operation();
+      returnToMainMenu();
+    }, item.helpCategory);
+  }
+  endMenu(lastChoice, menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  runMenu();
+}
+}  // namespace
+
+void mainMenu() {
+  baseWindows = openWindowHandles();
+  for (;;) {
+    try {
+      showMainMenu();
+      exitProgram();  // Esc, or a menu that could not be run
+    } catch (const BackToMainMenu&) {
+      closeOperationWindows();
+    }
+  }
+}
+
+void returnToMainMenu() { throw BackToMainMenu{}; }
+
+void cancelOperation() {
+  quitAfterRun = 0;
+  returnToMainMenu();
+}

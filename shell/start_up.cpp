@@ -1,0 +1,69 @@
+// Start order, start-up and exit.
+#include "shell/start_up.h"
+
+#include <string>
+
+#include "boards/board_file.h"
+#include "boards/board_list.h"
+#include "files/credits_image.h"
+#include "platform/console.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/status.h"
+#include "shell/main_menu.h"
+
+WindowHandle backgroundWindow = 0;
+SavedScreen savedDosScreen{};
+bool dosScreenSaved = false;
+int savedCursorRow = 0;
+int savedCursorColumn = 0;
+
+const char* const exitBanner = "Kestrin v1.6b  *  built with GNU C++ " __VERSION__ "  *  Lindqvist Labs\n";
+
+namespace {
+constexpr int startUpTicks = 18;
+
+void createMissingFiles() { createMissingBoardFile(); }
+}  // namespace
+
+void startUp() {
+  savedCursorRow = screenCursor.row;
+  savedCursorColumn = screenCursor.column;
+  biosOutput = false;
+  bindHotKey(keyCtrlC, exitProgram);
+  bindHotKey(keyAltF1, toggleBiosOutput);
+  saveScreen(savedDosScreen);
+  dosScreenSaved = true;
+  setCursorShape(CursorShape::Hidden);
+  showCreditsImage();
+  delayTicks(startUpTicks);
+}
+
+void runProgram() {
+  startUp();
+  lastChoice = 'V';
+  backgroundWindow = openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  windowPrint(2, 56, "Kestrin v1.6b", 0x1F);
+  windowPrint(3, 57, "by Mara Lindqvist", 0x1F);
+  windowPrint(4, 58, "Fido 1:343/72", 0x1F);
+  createMissingFiles();
+  buildBoardList();
+  mainMenu();
+}
+
+void exitProgram() {
+  closeBoardFile();
+  flushKeyboard();
+  closeAllWindows();
+  setCursorShape(CursorShape::Underline);
+  if (dosScreenSaved) restoreScreen(savedDosScreen);
+  setCursorPosition(savedCursorRow, savedCursorColumn);
+  presentScreen();
+  stopConsole();
+  writeStandardOutput(exitBanner);
+  delayTicks(startUpTicks);
+  if (toolkitStatus != statusOk) {
+    writeStandardOutput("\nError:  " + std::string(statusMessage(toolkitStatus)) + "      ");
+  }
+  endProcess(0);
+}

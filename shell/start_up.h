@@ -1,0 +1,20 @@
+// The frame of the program: start-up, the main screen with its header, and the orderly exit.
+#pragma once
+
+#include "platform/screen.h"
+#include "platform/window.h"
+
+extern WindowHandle backgroundWindow;
+extern SavedScreen savedDosScreen;
+extern bool dosScreenSaved;
+extern int savedCursorRow;
+extern int savedCursorColumn;
+
+// The program from start to end: start-up, the main screen, the main menu.
+[[noreturn]] void runProgram();
+// Prepares keys and screen, saves the DOS screen and shows the start-up image for 18 ticks.
+void startUp();
+// Ends the program in order with exit status 0.
+[[noreturn]] void exitProgram();
+// The exit banner written at the end (program, version, compiler, maker).
+extern const char* const exitBanner;

@@ -1,0 +1,86 @@
+// The program fixture: temporary directory, fresh state, headless runs.
+#include "support/program_test.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "boards/board_file.h"
+#include "boards/board_list.h"
+#include "platform/headless.h"
+#include "runs/attempts.h"
+#include "shell/main_menu.h"
+#include "shell/start_up.h"
+#include "toolkit/help_context.h"
+
+void ProgramTest::SetUp() {
+  freshToolkit();
+  char cwd[PATH_MAX];
+  previousDirectory = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
+  char pattern[] = "/tmp/kestrin-test-XXXXXX";
+  directory = mkdtemp(pattern);
+  ASSERT_EQ(chdir(directory.c_str()), 0);
+  boardRecord = BoardRecord{};
+  closeBoardFile();
+  boardListWindow = 0;
+  backgroundWindow = 0;
+  lastChoice = 'V';
+  quitAfterRun = 0;
+  attemptCount = 0;
+  dosScreenSaved = false;
+  helpStackDepth = 0;
+}
+
+void ProgramTest::TearDown() {
+  closeBoardFile();
+  (void)!chdir(previousDirectory.c_str());
+  std::error_code ignored;
+  std::filesystem::permissions(directory, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(directory, ignored);
+}
+
+std::string ProgramTest::fileBytes(const std::string& name) const {
+  std::ifstream in(directory + "/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void ProgramTest::writeBytes(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(directory + "/" + name, std::ios::binary);
+  out << bytes;
+}
+
+int ProgramTest::runKestrin() {
+  try {
+    runProgram();
+  } catch (const ProgramEnded& ended) {
+    return ended.status;
+  } catch (const HeadlessKeysExhausted&) {
+  }
+  return -1;
+}
+
+void ProgramTest::showMainScreen() {
+  backgroundWindow = openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  createMissingBoardFile();
+  buildBoardList();
+}
+
+int openDescriptorsOf(const std::string& path) {
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (dirent* entry = fds != nullptr ? readdir(fds) : nullptr) {
+    char target[PATH_MAX];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) ++count;
+  }
+  if (fds != nullptr) closedir(fds);
+  return count;
+}

@@ -1,0 +1,24 @@
+// A fixture for tests of the program itself: a fresh temporary directory as the current one,
+// the program's state as at its start, and ways to run it on the headless console.
+#pragma once
+#include <string>
+
+#include "support/screen_text.h"
+
+struct ProgramTest : testing::Test {
+  std::string directory;
+  std::string previousDirectory;
+  void SetUp() override;
+  void TearDown() override;
+
+  // The bytes of a file in the test directory ("" when it is missing).
+  std::string fileBytes(const std::string& name) const;
+  void writeBytes(const std::string& name, const std::string& bytes) const;
+  // Runs the whole program until it ends (its exit status) or the keys run out (-1).
+  int runKestrin();
+  // The main screen without the main menu: background, missing files created, board list.
+  void showMainScreen();
+};
+
+// The number of open descriptors of this process that refer to the named file.
+int openDescriptorsOf(const std::string& path);

@@ -11,7 +11,9 @@
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
+#include "platform/keyboard.h"
 #include "shell/main_menu.h"
+#include "shell/start_up.h"
 #include "support/program_test.h"
 
 namespace {
@@ -156,6 +158,15 @@ TEST_F(BoardDirectory, PickBoardShowsItsTitleAndRestoresTheListAfterEsc) {
   headlessKeys({keyEsc});
   EXPECT_THROW(pickBoard(BoardPickKind::GetList), BackToMainMenu);
   EXPECT_EQ(screenCells, before);
+}
+
+TEST_F(BoardDirectory, CtrlCInAPickerEndsTheProgram) {
+  bindHotKey(keyCtrlC, exitProgram);
+  showMainScreen();
+  headlessKeys({keyDown, keyCtrlC});
+  EXPECT_THROW(pickBoard(BoardPickKind::GetList), ProgramEnded);
+  EXPECT_EQ(openWindowCount(), 0);
+  EXPECT_EQ(headlessOutput(), exitBanner);
 }
 
 TEST_F(BoardDirectory, PickBoardReturnsTheEntryNumberFromTheWholeList) {

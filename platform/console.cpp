@@ -140,6 +140,27 @@ void writeStandardOutput(std::string_view text) {
   setCursorPosition(row, column);
 }
 
+void suspendConsole() {
+  presentScreen();
+  if (kind == ConsoleKind::Terminal) terminalSuspend(cellAt(screenCursor.row, screenCursor.column).attribute);
+  if (kind == ConsoleKind::Headless) headlessChildStarted();
+}
+
+void resumeConsole() {
+  if (kind == ConsoleKind::Terminal) terminalResume();
+}
+
+void writeWhileSuspended(std::string_view text) {
+  if (kind == ConsoleKind::Headless) {
+    headlessRecordOutput(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool terminationRequested() { return kind == ConsoleKind::Terminal && terminalTerminationRequested(); }
+
 void setTerminationAction(void (*action)()) { terminalOnTermination(action); }
 
 void endProcess(int status) {

@@ -32,6 +32,16 @@ void delayTicks(long long ticks);
 // back, it goes to the process's standard output.
 void writeStandardOutput(std::string_view text);
 
+// Around an outside program: the terminal is handed over showing the cells as they are (the
+// cursor where the screen cursor stands), and taken back with every cell repainted.
+void suspendConsole();
+void resumeConsole();
+// Text that the platform writes while an outside program has the terminal (the command
+// interpreter's messages).
+void writeWhileSuspended(std::string_view text);
+// True once a terminating signal has arrived and waits for outside programs should end.
+bool terminationRequested();
+
 // What SIGTERM and SIGHUP (and the terminal closing) run; it must end the process.
 void setTerminationAction(void (*action)());
 // Ends the process with the terminal restored.

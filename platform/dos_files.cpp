@@ -1,46 +1,15 @@
 // Binary file access by DOS name on the host file system.
 #include "platform/dos_files.h"
 
-#include <dirent.h>
+#include "platform/dos_paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <strings.h>
 
-namespace {
-std::string upperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return upper;
-}
-
-// The entry of a host directory whose name equals the given one without regard to case:
-// the exact name first, then the first match in byte order, so the choice is stable.
-std::string findEntry(const std::string& directory, const std::string& name) {
-  struct stat info{};
-  const std::string exact = directory + "/" + name;
-  if (lstat(exact.c_str(), &info) == 0) return name;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || found > entry->d_name)) found = entry->d_name;
-  }
-  closedir(dir);
-  return found;
-}
-}  // namespace
-
-std::string hostPath(std::string_view dosName) {
-  if (dosName.empty() || dosName.find('/') != std::string_view::npos || dosName.find('\0') != std::string_view::npos) return {};
-  const std::string name(dosName);
-  const std::string found = findEntry(".", name);
-  return found.empty() ? upperCase(name) : found;
-}
+std::string hostPath(std::string_view dosName) { return resolveForCreation(dosName); }
 
 FileHandle openFile(std::string_view dosName, OpenMode mode) {
   const std::string path = hostPath(dosName);

@@ -16,8 +16,9 @@ enum class OpenMode {
   Append,           // writing at the end, created when missing
 };
 
-// The host path of a DOS name, found case-insensitively; for a name that is not there, the
-// path it would be created under. Empty when the name cannot be mapped.
+// The host path of a DOS name (relative names in the current directory), found without regard
+// to case; for a name that is not there, the path it would be created under. Empty when the
+// name cannot be mapped.
 std::string hostPath(std::string_view dosName);
 
 FileHandle openFile(std::string_view dosName, OpenMode mode);

@@ -85,7 +85,13 @@ int ansiColour(int pcColour) {
 void invalidateFrame(FrameWriter& writer) {
   writer.shownValid = false;
   writer.row = writer.column = -1;
+  writer.cursorVisible = true;
+  writer.shape = CursorShape::Hidden;
   resetColourState(writer);
+}
+
+void renderColours(FrameWriter& writer, TextAttribute attribute, std::string& out) {
+  setColours(writer, attribute, out);
 }
 
 void renderFrame(FrameWriter& w, const ScreenCells& cells, const CursorState& cursor, std::string& out) {

@@ -21,8 +21,11 @@ struct FrameWriter {
 
 // Appends to out the bytes that bring the terminal from what it shows to the cells and cursor.
 void renderFrame(FrameWriter& writer, const ScreenCells& cells, const CursorState& cursor, std::string& out);
-// The next frame repaints every cell (after a resize or an outside program).
+// The next frame repaints every cell (after a resize or an outside program); the cursor's
+// shape and visibility are sent again too.
 void invalidateFrame(FrameWriter& writer);
+// Appends the colour change to an attribute, if the terminal does not draw in it already.
+void renderColours(FrameWriter& writer, TextAttribute attribute, std::string& out);
 // The notice shown instead of the screen while the terminal is smaller than 80 x 25.
 void renderTooSmall(FrameWriter& writer, int columns, int rows, std::string& out);
 // The ANSI colour number of a PC colour 0 to 7.

@@ -19,6 +19,7 @@ std::deque<ScriptedKey> script;
 long long pendingPause = 0;  // pause for the next key added
 std::string output;
 int frames = 0;
+int childRuns = 0;
 
 // Lets time pass; keys whose moment has come are then typed and waiting.
 void passTime(long long milliseconds) {
@@ -44,6 +45,7 @@ void startHeadlessConsole(int secondOfDay) {
   pendingPause = 0;
   output.clear();
   frames = 0;
+  childRuns = 0;
   fillScreen(Cell{});
   screenCursor = CursorState{};
 }
@@ -94,3 +96,7 @@ void headlessDelay(long long ticks) { advance(millisecondsUntilTick(clockTicks()
 void headlessRecordOutput(std::string_view text) { output += text; }
 
 void headlessPresent() { ++frames; }
+
+int headlessChildRuns() { return childRuns; }
+
+void headlessChildStarted() { ++childRuns; }

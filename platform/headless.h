@@ -26,6 +26,8 @@ const std::string& headlessOutput();
 void clearHeadlessOutput();
 // How many frames have been presented.
 int headlessFrames();
+// How many times the console has been handed to outside programs.
+int headlessChildRuns();
 
 // Used by the console layer.
 int headlessWaitKey(long long deadlineTick, bool wakeEachSecond);
@@ -33,3 +35,4 @@ void headlessFlushInput();
 void headlessDelay(long long ticks);
 void headlessRecordOutput(std::string_view text);
 void headlessPresent();
+void headlessChildStarted();

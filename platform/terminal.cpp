@@ -34,6 +34,8 @@ bool active = false;
 bool dead = false;  // the terminal has gone: no more reads or writes
 int signalPipe[2] = {-1, -1};
 void (*terminationAction)() = nullptr;
+volatile sig_atomic_t terminationRequested = 0;
+termios rawTermios{};
 
 KeyDecoder decoder;
 FrameWriter writer;
@@ -68,6 +70,7 @@ void writeAll(std::string_view bytes) {
 
 void onSignal(int signal) {
   const int saved = errno;
+  if (signal != SIGWINCH) terminationRequested = 1;
   const unsigned char byte = static_cast<unsigned char>(signal);
   if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
   errno = saved;
@@ -82,12 +85,18 @@ void onCrash(int signal) {
   raise(signal);
 }
 
-void installHandlers() {
+// Terminating signals interrupt waits (no SA_RESTART), so a wait for an outside program sees them.
+void installSignalHandlers() {
   struct sigaction action{};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
   action.sa_flags = SA_RESTART;
-  for (int s : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+void installHandlers() {
+  installSignalHandlers();
   struct sigaction crash{};
   crash.sa_handler = onCrash;
   sigemptyset(&crash.sa_mask);
@@ -160,15 +169,15 @@ bool terminalStart() {
   if (!ownFd && isatty(STDIN_FILENO)) ttyFd = STDIN_FILENO;
   if (ttyFd < 0 || tcgetattr(ttyFd, &savedTermios) != 0) return false;
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  termios raw = savedTermios;
-  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  rawTermios = savedTermios;
+  rawTermios.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  rawTermios.c_oflag &= ~OPOST;
+  rawTermios.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  rawTermios.c_cflag |= CS8;
+  rawTermios.c_cc[VMIN] = 1;
+  rawTermios.c_cc[VTIME] = 0;
   installHandlers();
-  if (tcsetattr(ttyFd, TCSANOW, &raw) != 0) return false;
+  if (tcsetattr(ttyFd, TCSANOW, &rawTermios) != 0) return false;
   active = true;
   const char* term = getenv("TERM");
   writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
@@ -234,3 +243,24 @@ void terminalFlushInput() {
 void terminalBell() { writeAll("\a"); }
 
 void terminalOnTermination(void (*action)()) { terminationAction = action; }
+
+void terminalSuspend(TextAttribute clearedAttr) {
+  if (!active) return;
+  std::string out = "\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4;0m\x1b[0 q\x1b[?25h";
+  renderColours(writer, clearedAttr, out);
+  writeAll(out);
+  tcsetattr(ttyFd, TCSADRAIN, &savedTermios);
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+}
+
+void terminalResume() {
+  if (!active) return;
+  installSignalHandlers();
+  tcsetattr(ttyFd, TCSADRAIN, &rawTermios);
+  terminalFlushInput();
+  writeAll(enterSequence);
+  readSize();
+}
+
+bool terminalTerminationRequested() { return terminationRequested != 0; }

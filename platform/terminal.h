@@ -14,3 +14,10 @@ void terminalFlushInput();
 void terminalBell();
 // Runs whenever a terminating signal arrives or the terminal goes away.
 void terminalOnTermination(void (*action)());
+// Hands the terminal to an outside program: key and mouse reports off, the user's cursor, the
+// colour of the cleared screen, cooked mode, SIGINT and SIGQUIT ignored.
+void terminalSuspend(TextAttribute clearedAttr);
+// Takes it back: raw mode, stale input dropped, the alternate screen again, every cell repainted.
+void terminalResume();
+// True once SIGTERM or SIGHUP has arrived (the next key wait ends the program).
+bool terminalTerminationRequested();

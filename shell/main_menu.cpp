@@ -7,7 +7,11 @@
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "runs/attempts.h"
+#include "boards/config_file.h"
+#include "platform/keyboard.h"
+#include "runs/command_runner.h"
 #include "runs/downloader_operations.h"
+#include "shell/status_lines.h"
 #include "shell/start_up.h"
 
 char lastChoice = 'V';
@@ -42,15 +46,16 @@ void closeOperationWindows() {
 }
 
 void showMainMenu() {
+  setIdleAction(showClock);
   const MainMenuItem items[] = {
       {"View File List ", 'V', placeholder('V'), 7},
       {" Get New List  ", 'G', getNewList, 8},
       {"   Tag U/L     ", 'T', placeholder('T'), 31},
       {"  Pelko Files  ", 'P', placeholder('P'), 9},
       {"  Retry Pelko  ", 'R', placeholder('R'), 10},
-      {"Configure Stuff", 'C', placeholder('C'), 11},
+      {"Configure Stuff", 'C', configureMenu, 11},
       {"     Misc.     ", 'M', placeholder('M'), 12},
-      {"  Drop to DOS  ", 'D', placeholder('D'), 13},
+      {"  Drop to DOS  ", 'D', dropToDos, 13},
       {"     Quit      ", 'Q', exitProgram, 14},
   };
   beginMenu(8, 50, 20, 74, 3, 0x6E, 0x4F, addShadow);

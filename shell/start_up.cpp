@@ -5,12 +5,14 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
+#include "boards/config_file.h"
 #include "files/credits_image.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/status.h"
 #include "shell/main_menu.h"
+#include "shell/status_lines.h"
 
 WindowHandle backgroundWindow = 0;
 SavedScreen savedDosScreen{};
@@ -23,7 +25,10 @@ const char* const exitBanner = "Kestrin v1.6b  *  built with GNU C++ " __VERSION
 namespace {
 constexpr int startUpTicks = 18;
 
-void createMissingFiles() { createMissingBoardFile(); }
+void createMissingFiles() {
+  createMissingBoardFile();
+  createMissingConfigFile();
+}
 }  // namespace
 
 void startUp() {
@@ -48,11 +53,16 @@ void runProgram() {
   windowPrint(4, 58, "Fido 1:343/72", 0x1F);
   createMissingFiles();
   buildBoardList();
+  drawStatusLines();
+  bindHotKey(keyF2, [] { runKeyCommand(0); });
+  bindHotKey(keyF3, [] { runKeyCommand(1); });
+  bindHotKey(keyF4, [] { runKeyCommand(2); });
   mainMenu();
 }
 
 void exitProgram() {
   closeBoardFile();
+  closeFile(configFile);
   flushKeyboard();
   closeAllWindows();
   setCursorShape(CursorShape::Underline);

@@ -11,7 +11,12 @@
 #include "support/program_test.h"
 
 namespace {
-using MainScreen = ProgramTest;
+struct MainScreen : ProgramTest {
+  void SetUp() override {
+    ProgramTest::SetUp();
+    writeDefaultConfig();
+  }
+};
 
 const char menuLetters[] = "VGTPRCMDQ";
 
@@ -25,9 +30,8 @@ char barOnMainMenu() {
 
 TEST_F(MainScreen, FirstStartShowsHeaderListAndMenuWithTheBarOnViewFileList) {
   EXPECT_EQ(runKestrin(), -1);
-  std::string top = "╒";
-  for (int i = 0; i < 78; ++i) top += "═";
-  EXPECT_EQ(screenText(0, 0, 79), top + "╕");
+  EXPECT_EQ(screenText(0, 0, 79),
+            "╒ [F1 = HELP]  F2> Empty     F3> Empty     F4> Empty     List Utility: List    ╕");
   EXPECT_EQ(screenText(3, 57, 69), "Kestrin v1.6b");
   EXPECT_EQ(screenText(4, 58, 74), "by Mara Lindqvist");
   EXPECT_EQ(screenText(5, 59, 71), "Fido 1:343/72");
@@ -95,7 +99,7 @@ TEST_F(MainScreen, TheBarComesBackOnTheItemOfTheLastOperation) {
     char bar;
   };
   const Case cases[] = {{"g\x1b", 'G'}, {"t", 'T'}, {"p", 'P'}, {"r", 'R'},
-                        {"c", 'C'},     {"m", 'M'}, {"d", 'D'}, {"v", 'V'}};
+                        {"c\x1b", 'C'},  {"m", 'M'}, {"d", 'D'}, {"v", 'V'}};
   for (const Case& c : cases) {
     TearDown();
     SetUp();

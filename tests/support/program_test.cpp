@@ -12,6 +12,8 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
+#include "boards/config_file.h"
+#include "platform/dos_paths.h"
 #include "platform/headless.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
@@ -25,6 +27,9 @@ void ProgramTest::SetUp() {
   char pattern[] = "/tmp/kestrin-test-XXXXXX";
   directory = mkdtemp(pattern);
   ASSERT_EQ(chdir(directory.c_str()), 0);
+  resetDriveTable();
+  configRecord = ConfigRecord{};
+  closeFile(configFile);
   boardRecord = BoardRecord{};
   closeBoardFile();
   boardListWindow = 0;
@@ -65,6 +70,16 @@ int ProgramTest::runKestrin() {
   }
   return -1;
 }
+
+std::string defaultConfigBytes() {
+  std::string bytes(147, '\0');
+  bytes.replace(0, 4, "List");
+  for (size_t at : {9, 18, 27, 36, 61, 86}) bytes.replace(at, 5, "Empty");
+  bytes.replace(111, 9, "C:\\PELKO\\");
+  return bytes;
+}
+
+void ProgramTest::writeDefaultConfig() const { writeBytes("KESTRIN.CFG", defaultConfigBytes()); }
 
 void ProgramTest::showMainScreen() {
   backgroundWindow = openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);

@@ -18,7 +18,12 @@ struct ProgramTest : testing::Test {
   int runKestrin();
   // The main screen without the main menu: background, missing files created, board list.
   void showMainScreen();
+  // A KESTRIN.CFG with the default record, so that a start does not open the form.
+  void writeDefaultConfig() const;
 };
 
 // The number of open descriptors of this process that refer to the named file.
 int openDescriptorsOf(const std::string& path);
+
+// The default configuration record as it is stored, 147 bytes.
+std::string defaultConfigBytes();

@@ -1,0 +1,96 @@
+// The configuration record, its defaults, its form and the Configure sub-menu.
+#include "boards/config_file.h"
+
+
+#include "boards/board_editor.h"
+#include "boards/text_length.h"
+#include "platform/keyboard.h"
+#include "platform/menu.h"
+#include "platform/screen.h"
+#include "platform/status.h"
+#include "platform/window.h"
+#include "runs/command_runner.h"
+#include "shell/main_menu.h"
+#include "shell/status_lines.h"
+#include "toolkit/form.h"
+
+ConfigRecord configRecord{};
+FileHandle configFile = noFile;
+
+void createMissingConfigFile() {
+  configFile = openFile(configFileName, OpenMode::ReadWrite);
+  if (configFile != noFile) {
+    closeFile(configFile);
+    return;
+  }
+  configFile = openFile(configFileName, OpenMode::CreateReadWrite);
+  copyToField(configRecord.listUtility, sizeof configRecord.listUtility, "List");
+  copyToField(configRecord.listDirectory, sizeof configRecord.listDirectory, "C:\\PELKO\\");
+  for (int i = 0; i < 3; ++i) {
+    copyToField(configRecord.keyCommand[i], sizeof configRecord.keyCommand[i], "Empty");
+    copyToField(configRecord.keyDescription[i], sizeof configRecord.keyDescription[i], "Empty");
+  }
+  seekFile(configFile, 0);
+  writeFile(configFile, &configRecord, sizeof configRecord);
+  closeFile(configFile);
+  editConfiguration();
+}
+
+void editConfiguration() {
+  configFile = openFile(configFileName, OpenMode::ReadWrite);
+  openWindow(7, 8, 18, 69, 3, 0x6E, 0x1F);
+  addShadow();
+  beginForm(0x30, 0x4F);
+  setWindowTitle("[ F1 = HELP ]", titleCentred, 0x4E);
+  struct Line {
+    const char* label;
+    char* field;
+    size_t size;
+    FieldMask mask;
+    HelpCategory help;
+  };
+  ConfigRecord& c = configRecord;
+  const Line lines[] = {
+      {"LIST UTILITY>", c.listUtility, sizeof c.listUtility, "WWWWWWWW", 4},
+      {"DEF. LIST DIR>", c.listDirectory, sizeof c.listDirectory, "???????????????????????????????????", 6},
+      {"F2>", c.keyCommand[0], sizeof c.keyCommand[0], "????????????????????????", 5},
+      {"Description for F2>", c.keyDescription[0], sizeof c.keyDescription[0], "MMMMMMMM", 26},
+      {"F3>", c.keyCommand[1], sizeof c.keyCommand[1], "????????????????????????", 5},
+      {"Description for F3>", c.keyDescription[1], sizeof c.keyDescription[1], "MMMMMMMM", 26},
+      {"F4>", c.keyCommand[2], sizeof c.keyCommand[2], "????????????????????????", 5},
+      {"Description for F4>", c.keyDescription[2], sizeof c.keyDescription[2], "MMMMMMMM", 26},
+  };
+  int row = 1;
+  for (const Line& line : lines) {
+    windowPrint(row, 3, line.label, 0x1F);
+    defineField(row++, 23, std::span<char>(line.field, line.size), line.mask, NoConversion, KeepText, nullptr, line.help);
+  }
+  readForm();
+  trimTrailingBlanks(c.listUtility, sizeof c.listUtility);
+  trimTrailingBlanks(c.listDirectory, sizeof c.listDirectory);
+  for (auto& command : c.keyCommand) trimTrailingBlanks(command, sizeof command);
+  if (toolkitStatus == statusOk) {
+    seekFile(configFile, 0);
+    writeFile(configFile, &configRecord, sizeof configRecord);
+  }
+  closeWindow();
+  setIdleAction(showClock);
+  closeFile(configFile);
+  setCursorShape(CursorShape::Hidden);
+  drawStatusLines();
+}
+
+void configureMenu() {
+  lastChoice = 'C';
+  beginMenu(9, 28, 11, 51, 3, 0x6E, 0x4F, addShadow);
+  addMenuItem(0, 1, "BBS's", 'B', 'B', nullptr, 15);
+  addMenuItem(0, 8, "Things", 'T', 'T', nullptr, 3);
+  addMenuItem(0, 16, "Pelko", 'P', 'P', nullptr, 16);
+  endMenu('B', menuHorizontal, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  switch (runMenu()) {
+    case 'B': editBoards(); break;
+    case 'T': editConfiguration(); break;
+    case 'P': runCommand("pelko config", false); break;
+    default: break;
+  }
+}

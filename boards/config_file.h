@@ -1,0 +1,28 @@
+// KESTRIN.CFG: one 147-byte record with the viewer's command word, the list directory and the
+// three user commands with their descriptions; its form and the Configure Stuff sub-menu.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/dos_files.h"
+
+struct ConfigRecord {
+  char listUtility[9];
+  char keyDescription[3][9];
+  char keyCommand[3][25];
+  char listDirectory[36];
+};
+static_assert(sizeof(ConfigRecord) == 147 && offsetof(ConfigRecord, keyCommand) == 36 &&
+              offsetof(ConfigRecord, listDirectory) == 111);
+
+constexpr const char* configFileName = "KESTRIN.CFG";
+
+extern ConfigRecord configRecord;
+extern FileHandle configFile;  // open only while the record is read or written
+
+// Creates KESTRIN.CFG with its defaults when it cannot be opened, then opens the form at once.
+void createMissingConfigFile();
+// The configuration form: saves on Enter, and always reloads and redraws the status lines.
+void editConfiguration();
+// The "Configure Stuff" sub-menu: BBS's, Things, Pelko.
+void configureMenu();

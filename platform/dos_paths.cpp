@@ -1,0 +1,211 @@
+// Drives, current directories and case-insensitive resolution of DOS paths.
+#include "platform/dos_paths.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <strings.h>
+#include <vector>
+
+namespace {
+struct Drive {
+  std::string hostRoot;          // empty: no such drive
+  std::vector<std::string> cwd;  // host names of the components below the root
+};
+
+std::array<Drive, 26> drives;
+bool loaded = false;
+char current = 'C';
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+Drive* driveFor(char letter) {
+  letter = upper(letter);
+  if (letter < 'A' || letter > 'Z') return nullptr;
+  Drive& d = drives[static_cast<size_t>(letter - 'A')];
+  return d.hostRoot.empty() ? nullptr : &d;
+}
+
+std::string joinHost(const std::string& root, const std::vector<std::string>& components) {
+  std::string path = root;
+  for (const std::string& c : components) path += "/" + c;
+  return path;
+}
+
+bool isDirectory(const std::string& host) {
+  struct stat info{};
+  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The entry of a host directory that a DOS name names: the exact name, else the first
+// case-insensitive match in byte order.
+std::string findEntry(const std::string& directory, const std::string& name) {
+  struct stat info{};
+  if (lstat((directory + "/" + name).c_str(), &info) == 0) return name;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || found > entry->d_name)) found = entry->d_name;
+  }
+  closedir(dir);
+  return found;
+}
+
+struct SplitPath {
+  Drive* drive = nullptr;
+  std::vector<std::string> components;  // DOS names, "." and ".." applied
+};
+
+// Splits a DOS path into its drive and the components below the root, starting from the
+// drive's current directory when the path is relative.
+bool splitPath(std::string_view path, SplitPath& split, std::vector<std::string>* hostStart) {
+  loadDriveTable();
+  char letter = current;
+  if (path.size() >= 2 && path[1] == ':') {
+    letter = path[0];
+    path.remove_prefix(2);
+  }
+  split.drive = driveFor(letter);
+  if (split.drive == nullptr) return false;
+  const bool absolute = !path.empty() && path[0] == '\\';
+  std::vector<std::string> components;
+  if (!absolute && hostStart != nullptr) *hostStart = split.drive->cwd;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part.find('/') != std::string_view::npos || part.find('\0') != std::string_view::npos) return false;
+    if (part == "..") {
+      if (!components.empty()) {
+        components.pop_back();
+      } else if (hostStart != nullptr && !hostStart->empty()) {
+        hostStart->pop_back();
+      }
+    } else if (!part.empty() && part != ".") {
+      components.emplace_back(part);
+    }
+    start = end + 1;
+  }
+  split.components = std::move(components);
+  return true;
+}
+
+// Resolves the components one by one below the root; the last may be missing when allowed.
+std::string resolve(std::string_view dosPath, bool lastMayBeMissing) {
+  SplitPath split;
+  std::vector<std::string> host;
+  if (!splitPath(dosPath, split, &host)) return {};
+  std::string path = joinHost(split.drive->hostRoot, host);
+  for (size_t i = 0; i < split.components.size(); ++i) {
+    const std::string found = findEntry(path, split.components[i]);
+    const bool last = i + 1 == split.components.size();
+    if (found.empty()) {
+      if (!(last && lastMayBeMissing) || !isDirectory(path)) return {};
+      return path + "/" + upperCase(split.components[i]);
+    }
+    path += "/" + found;
+  }
+  return path;
+}
+}  // namespace
+
+void loadDriveTable() {
+  if (loaded) return;
+  loaded = true;
+  char cwd[PATH_MAX];
+  drives[2].hostRoot = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  if (const char* more = std::getenv("KESTRIN_DRIVES")) {
+    std::string_view list(more);
+    while (!list.empty()) {
+      const size_t end = std::min(list.find(';'), list.size());
+      const std::string_view entry = list.substr(0, end);
+      if (entry.size() > 2 && entry[1] == '=' && upper(entry[0]) >= 'A' && upper(entry[0]) <= 'Z') {
+        const std::string root(entry.substr(2));
+        if (isDirectory(root)) drives[static_cast<size_t>(upper(entry[0]) - 'A')].hostRoot = root;
+      }
+      list.remove_prefix(std::min(end + 1, list.size()));
+    }
+  }
+  current = 'C';
+}
+
+void resetDriveTable() {
+  drives = {};
+  loaded = false;
+  current = 'C';
+}
+
+char currentDrive() {
+  loadDriveTable();
+  return current;
+}
+
+bool driveExists(char letter) {
+  loadDriveTable();
+  return driveFor(letter) != nullptr;
+}
+
+bool setCurrentDrive(char letter) {
+  if (!driveExists(letter)) return false;
+  current = upper(letter);
+  return true;
+}
+
+std::string currentDirectory(char drive) {
+  loadDriveTable();
+  const Drive* d = driveFor(drive);
+  if (d == nullptr) return {};
+  std::string path = std::string(1, upper(drive)) + ":\\";
+  for (size_t i = 0; i < d->cwd.size(); ++i) path += (i == 0 ? "" : "\\") + d->cwd[i];
+  return path;
+}
+
+bool changeDirectory(std::string_view dosPath) {
+  SplitPath split;
+  std::vector<std::string> host;
+  if (!splitPath(dosPath, split, &host)) return false;
+  std::string path = joinHost(split.drive->hostRoot, host);
+  for (const std::string& component : split.components) {
+    const std::string found = findEntry(path, component);
+    if (found.empty() || !isDirectory(path + "/" + found)) return false;
+    path += "/" + found;
+    host.push_back(found);
+  }
+  if (!isDirectory(path)) return false;
+  split.drive->cwd = std::move(host);
+  return true;
+}
+
+std::string absoluteDosPath(std::string_view dosPath) {
+  SplitPath split;
+  std::vector<std::string> host;
+  if (!splitPath(dosPath, split, &host)) return {};
+  const char letter = static_cast<char>('A' + (split.drive - drives.data()));
+  std::string path = std::string(1, letter) + ":";
+  for (const std::string& c : host) path += "\\" + c;
+  for (const std::string& c : split.components) path += "\\" + c;
+  if (path.size() == 2) path += "\\";
+  return path;
+}
+
+std::string resolveExisting(std::string_view dosPath) { return resolve(dosPath, false); }
+
+std::string resolveForCreation(std::string_view dosPath) { return resolve(dosPath, true); }
+
+std::string hostCurrentDirectory() {
+  loadDriveTable();
+  const Drive* d = driveFor(current);
+  return d == nullptr ? std::string(".") : joinHost(d->hostRoot, d->cwd);
+}

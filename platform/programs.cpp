@@ -1,0 +1,299 @@
+// The command interpreter and the starting of outside programs.
+#include "platform/programs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <strings.h>
+
+#include "platform/console.h"
+#include "platform/dos_paths.h"
+
+namespace {
+constexpr std::string_view badCommand = "Bad command or file name\n";
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The executable entry of a host directory named like the given name, exactly or without case.
+std::string findInDirectory(const std::string& directory, const std::string& name) {
+  if (isExecutableFile(directory + "/" + name)) return directory + "/" + name;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0 && isExecutableFile(directory + "/" + entry->d_name) &&
+        (found.empty() || found > entry->d_name)) {
+      found = entry->d_name;
+    }
+  }
+  closedir(dir);
+  return found.empty() ? std::string() : directory + "/" + found;
+}
+
+std::vector<std::string> searchDirectories() {
+  std::vector<std::string> directories{hostCurrentDirectory()};
+  std::string_view path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  while (!path.empty()) {
+    const size_t end = std::min(path.find(':'), path.size());
+    directories.emplace_back(end == 0 ? "." : path.substr(0, end));
+    path.remove_prefix(std::min(end + 1, path.size()));
+  }
+  return directories;
+}
+
+bool isDosPathWord(std::string_view word) {
+  const bool drive = word.size() >= 2 && word[1] == ':' &&
+                     ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
+  return drive || word.find('\\') != std::string_view::npos;
+}
+
+// An argument as the program gets it: DOS paths and names of existing entries of the current
+// directory become host paths; anything else passes unchanged.
+std::string translateWord(const std::string& word) {
+  if (isDosPathWord(word)) {
+    const std::string host = resolveForCreation(word);
+    return host.empty() ? word : host;
+  }
+  if (word.empty() || word.find('/') != std::string::npos || word == "." || word == "..") return word;
+  const std::string host = resolveExisting(word);
+  return host.empty() ? word : host;
+}
+
+bool isCommandWord(const std::string& word) { return strcasecmp(word.c_str(), "COMMAND") == 0; }
+
+std::string userShell() {
+  const char* shell = std::getenv("SHELL");
+  return shell != nullptr && *shell != 0 ? shell : "/bin/sh";
+}
+
+[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments) {
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH}) signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  (void)!write(STDERR_FILENO, badCommand.data(), badCommand.size());
+  _exit(127);
+}
+
+// Waits for the children; a terminating signal to Kestrin is passed on to them.
+int waitForChildren(const std::vector<pid_t>& children) {
+  int lastStatus = -1;
+  bool forwarded = false;
+  for (size_t i = 0; i < children.size(); ++i) {
+    int status = 0;
+    for (;;) {
+      if (waitpid(children[i], &status, 0) == children[i]) break;
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
+      if (terminationRequested() && !forwarded) {
+        for (pid_t child : children) kill(child, SIGTERM);
+        forwarded = true;
+      }
+    }
+    if (i + 1 == children.size()) {
+      lastStatus = status == -1 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+    }
+  }
+  return lastStatus;
+}
+
+int openRedirect(const CommandStage& stage, bool output) {
+  const std::string host = output ? resolveForCreation(stage.output) : resolveExisting(stage.input);
+  if (host.empty()) return -1;
+  const int flags = output ? O_WRONLY | O_CREAT | (stage.append ? O_APPEND : O_TRUNC) : O_RDONLY;
+  return open(host.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+struct PreparedStage {
+  std::string program;
+  std::vector<std::string> arguments;
+  int input = -1;
+  int output = -1;
+};
+
+// Finds the programs and opens the redirections; false (with the message shown) on failure.
+bool prepare(const std::vector<CommandStage>& stages, std::vector<PreparedStage>& prepared) {
+  for (const CommandStage& stage : stages) {
+    PreparedStage p;
+    if (isCommandWord(stage.words[0]) && stage.words.size() == 1) {
+      p.program = userShell();
+      p.arguments = {p.program, "-i"};
+    } else {
+      p.program = findProgram(stage.words[0], false);
+      if (p.program.empty()) {
+        writeWhileSuspended(badCommand);
+        return false;
+      }
+      p.arguments.push_back(stage.words[0]);
+      for (size_t i = 1; i < stage.words.size(); ++i) p.arguments.push_back(translateWord(stage.words[i]));
+    }
+    if (!stage.input.empty() && (p.input = openRedirect(stage, false)) < 0) {
+      writeWhileSuspended("File not found - " + stage.input + "\n");
+      return false;
+    }
+    if (!stage.output.empty() && (p.output = openRedirect(stage, true)) < 0) {
+      writeWhileSuspended("Access denied - " + stage.output + "\n");
+      return false;
+    }
+    prepared.push_back(std::move(p));
+  }
+  return true;
+}
+
+void closeStages(std::vector<PreparedStage>& stages) {
+  for (PreparedStage& s : stages) {
+    if (s.input >= 0) close(s.input);
+    if (s.output >= 0) close(s.output);
+  }
+}
+
+int runPipeline(std::vector<PreparedStage>& stages) {
+  std::vector<pid_t> children;
+  int previousRead = headlessConsoleInUse() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  const std::string directory = hostCurrentDirectory();
+  for (size_t i = 0; i < stages.size(); ++i) {
+    int pipeFds[2] = {-1, -1};
+    if (i + 1 < stages.size() && pipe2(pipeFds, O_CLOEXEC) != 0) break;
+    const pid_t child = fork();
+    if (child == 0) {
+      const int in = stages[i].input >= 0 ? stages[i].input : previousRead;
+      const int out = stages[i].output >= 0 ? stages[i].output : pipeFds[1];
+      if (in >= 0) dup2(in, STDIN_FILENO);
+      if (out >= 0) dup2(out, STDOUT_FILENO);
+      if (chdir(directory.c_str()) != 0) _exit(127);
+      execInChild(stages[i].program, stages[i].arguments);
+    }
+    if (previousRead >= 0) close(previousRead);
+    if (pipeFds[1] >= 0) close(pipeFds[1]);
+    previousRead = pipeFds[0];
+    if (child > 0) children.push_back(child);
+  }
+  if (previousRead >= 0) close(previousRead);
+  closeStages(stages);
+  const int status = waitForChildren(children);
+  return children.size() == stages.size() ? status : -1;
+}
+}  // namespace
+
+bool parseCommandLine(std::string_view line, std::vector<CommandStage>& stages) {
+  stages.assign(1, CommandStage{});
+  enum class Target { Word, Input, Output } target = Target::Word;
+  std::string word;
+  bool inWord = false, quoted = false;
+  auto endWord = [&]() -> bool {
+    if (!inWord) return true;
+    CommandStage& stage = stages.back();
+    if (target == Target::Word) {
+      stage.words.push_back(word);
+    } else if (target == Target::Input) {
+      stage.input = word;
+    } else {
+      stage.output = word;
+    }
+    target = Target::Word;
+    word.clear();
+    inWord = false;
+    return true;
+  };
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else {
+        word += c;
+      }
+    } else if (c == '"') {
+      quoted = inWord = true;
+    } else if (c == ' ' || c == '\t') {
+      endWord();
+    } else if (c == '|' || c == '<' || c == '>') {
+      endWord();
+      if (target != Target::Word) return false;  // a redirection without its file
+      if (c == '|') {
+        if (stages.back().words.empty()) return false;
+        stages.emplace_back();
+      } else if (c == '<') {
+        target = Target::Input;
+      } else {
+        target = Target::Output;
+        stages.back().append = i + 1 < line.size() && line[i + 1] == '>';
+        if (stages.back().append) ++i;
+      }
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  endWord();
+  if (target != Target::Word) return false;
+  return !stages.back().words.empty();
+}
+
+std::string findProgram(std::string_view name, bool withDosExtensions) {
+  if (name.empty()) return {};
+  if (isDosPathWord(name)) {
+    const std::string host = resolveExisting(name);
+    return isExecutableFile(host) ? host : std::string();
+  }
+  if (name.find('/') != std::string_view::npos) return isExecutableFile(std::string(name)) ? std::string(name) : "";
+  const std::string plain(name);
+  std::vector<std::string> names{plain};
+  if (withDosExtensions && plain.find('.') == std::string::npos) {
+    names.push_back(plain + ".COM");
+    names.push_back(plain + ".EXE");
+  }
+  for (const std::string& directory : searchDirectories()) {
+    for (const std::string& candidate : names) {
+      const std::string found = findInDirectory(directory, candidate);
+      if (!found.empty()) return found;
+    }
+  }
+  return {};
+}
+
+int runCommandLine(std::string_view line) {
+  std::vector<CommandStage> stages;
+  suspendConsole();
+  int result = -1;
+  const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
+  if (!blank && !parseCommandLine(line, stages)) {
+    writeWhileSuspended("Syntax error\n");
+  } else if (!blank) {
+    std::vector<PreparedStage> prepared;
+    if (prepare(stages, prepared)) {
+      result = runPipeline(prepared);
+    } else {
+      closeStages(prepared);
+    }
+  }
+  resumeConsole();
+  return result;
+}
+
+int runProgram(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return -1;
+  const std::string program = findProgram(arguments[0], true);
+  if (program.empty()) return -1;
+  suspendConsole();
+  PreparedStage stage{program, arguments};
+  std::vector<PreparedStage> stages{stage};
+  const int result = runPipeline(stages);
+  resumeConsole();
+  return result;
+}

@@ -1,0 +1,33 @@
+// The frame around every outside command.
+#include "runs/command_runner.h"
+
+#include "boards/board_file.h"
+#include "platform/console.h"
+#include "platform/programs.h"
+#include "platform/screen.h"
+#include "shell/main_menu.h"
+
+void clearScreen() {
+  const TextAttribute attribute = cellAt(screenCursor.row, screenCursor.column).attribute;
+  fillScreen(Cell{' ', attribute});
+  setCursorPosition(0, 0);
+}
+
+void runCommand(std::string_view commandLine, bool showExitHint) {
+  closeBoardFile();
+  setCursorShape(CursorShape::Underline);
+  SavedScreen saved;
+  saveScreen(saved);
+  writeStandardOutput(" \b");
+  clearScreen();
+  if (showExitHint) writeStandardOutput("Type EXIT to return....\n");
+  runCommandLine(commandLine);
+  restoreScreen(saved);
+  setCursorShape(CursorShape::Hidden);
+  openBoardFile();
+}
+
+void dropToDos() {
+  lastChoice = 'D';
+  runCommand("COMMAND", true);
+}

@@ -20,6 +20,7 @@ long long pendingPause = 0;  // pause for the next key added
 std::string output;
 int frames = 0;
 int childRuns = 0;
+ScreenCells screenAtChild{};
 
 // Lets time pass; keys whose moment has come are then typed and waiting.
 void passTime(long long milliseconds) {
@@ -99,4 +100,9 @@ void headlessPresent() { ++frames; }
 
 int headlessChildRuns() { return childRuns; }
 
-void headlessChildStarted() { ++childRuns; }
+void headlessChildStarted() {
+  ++childRuns;
+  screenAtChild = screenCells;
+}
+
+const ScreenCells& headlessScreenAtChild() { return screenAtChild; }

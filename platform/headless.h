@@ -2,6 +2,8 @@
 // A key script entry may wait a number of milliseconds after the key before it.
 #pragma once
 #include <initializer_list>
+
+#include "platform/screen.h"
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,8 @@ void clearHeadlessOutput();
 int headlessFrames();
 // How many times the console has been handed to outside programs.
 int headlessChildRuns();
+// The screen as it was handed to the last outside program.
+const ScreenCells& headlessScreenAtChild();
 
 // Used by the console layer.
 int headlessWaitKey(long long deadlineTick, bool wakeEachSecond);

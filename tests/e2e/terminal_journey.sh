@@ -11,8 +11,11 @@ before=$(screen)
 
 # Start: the background window's border in CP437 box characters, with its colours.
 type_line "$kestrin"
-wait_for 'Kestrin v1.6b' || fail "no header"
-screen | head -1 | grep -q '^╒═*╕$' || fail "top border"
+wait_for 'LIST UTILITY>' || fail "no configuration form at the first start"
+tm send-keys Escape
+wait_for 'View File List' || fail "no main menu"
+screen | head -1 | grep -q '^╒ \[F1 = HELP\].*╕$' || fail "top border with the status line"
+screen | tail -1 | grep -q '^╘ Default Directory> .*TIME: [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  ╛$' || fail "bottom line with the clock"
 tm capture-pane -p -e | head -1 | grep -q $'\e\\[34m\e\\[47m╒' || fail "border colours blue on grey"
 
 # Too small: the notice; large again: the screen comes back.

@@ -9,11 +9,15 @@
 #include "platform/status.h"
 #include "platform/window.h"
 
-std::string screenText(int row, int left, int right) {
+std::string cellsText(const ScreenCells& cells, int row, int left, int right) {
   std::string text;
-  for (int column = left; column <= right; ++column) text += cp437ToUtf8(cellAt(row, column).character);
+  for (int column = left; column <= right; ++column) {
+    text += cp437ToUtf8(cells[static_cast<size_t>(row * screenColumns + column)].character);
+  }
   return text;
 }
+
+std::string screenText(int row, int left, int right) { return cellsText(screenCells, row, left, right); }
 
 std::vector<std::string> screenLines(int top, int left, int bottom, int right) {
   std::vector<std::string> lines;

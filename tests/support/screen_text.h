@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/attributes.h"
+#include "platform/screen.h"
 
 // Columns left to right of one row, as the user would read them.
 std::string screenText(int row, int left = 0, int right = 79);
+// The same, read from a saved copy of the screen.
+std::string cellsText(const ScreenCells& cells, int row, int left = 0, int right = 79);
 // Rows top to bottom of a rectangle.
 std::vector<std::string> screenLines(int top, int left, int bottom, int right);
 unsigned char charAt(int row, int column);

@@ -3,12 +3,27 @@
 writes to its terminal per clock second, measured on a pseudo-terminal of 80 x 25.
 
 usage: bench/idle_menu.py PATH/TO/kestrin [SECONDS] [WORKDIR]
+Without WORKDIR it runs in a fresh directory with the default configuration.
 """
-import fcntl, os, pty, select, signal, struct, sys, termios, time
+import fcntl, os, pty, select, signal, struct, sys, tempfile, termios, time
 
 binary = os.path.abspath(sys.argv[1])
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
-workdir = sys.argv[3] if len(sys.argv) > 3 else os.getcwd()
+workdir = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="kestrin-bench-")
+
+
+def default_config():
+    record = bytearray(147)
+    record[0:4] = b"List"
+    for at in (9, 18, 27, 36, 61, 86):
+        record[at:at + 5] = b"Empty"
+    record[111:120] = b"C:\\PELKO\\"
+    return bytes(record)
+
+
+if not os.path.exists(os.path.join(workdir, "KESTRIN.CFG")):
+    with open(os.path.join(workdir, "KESTRIN.CFG"), "wb") as f:
+        f.write(default_config())
 ticks_per_second = os.sysconf("SC_CLK_TCK")
 
 

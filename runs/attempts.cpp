@@ -1,5 +1,131 @@
-// State of the download attempt series.
+// Attempts window, attempt loop and shutdown countdown.
 #include "runs/attempts.h"
+
+#include <string>
+
+#include "boards/board_file.h"
+#include "boards/text_length.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/programs.h"
+#include "platform/screen.h"
+#include "platform/status.h"
+#include "platform/window.h"
+#include "runs/command_runner.h"
+#include "shell/main_menu.h"
+#include "shell/start_up.h"
+#include "toolkit/form.h"
+#include "toolkit/help_context.h"
 
 unsigned attemptCount = 0;
 int quitAfterRun = 0;
+
+namespace {
+constexpr size_t workCopySize = 159;
+constexpr int abortWaitTicks = 36;
+
+[[noreturn]] void cancelAttempts() {
+  closeWindow();
+  cancelOperation();
+}
+
+unsigned leadingNumber(const char* text) {
+  while (*text == ' ') ++text;
+  unsigned n = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) n = n * 10 + static_cast<unsigned>(*text - '0');
+  return n;
+}
+
+// Refuses a line that splits into more words than the downloader's argument vector holds.
+void refuseLongLine() {
+  writeStandardOutput("The command line splits into more than 29 words; Pelko was not started.\n"
+                      "Shorten the request (Retry Pelko edits it).  Hit any key to return.\n");
+  flushKeyboard();
+  readConsoleKey();
+}
+}  // namespace
+
+std::vector<std::string> splitCommandLine(std::string_view commandLine) {
+  const std::string_view work = commandLine.substr(0, workCopySize);
+  std::vector<std::string> words;
+  size_t start = 0;
+  for (size_t i = 1; i < work.size(); ++i) {
+    if (work[i] != ' ') continue;
+    words.emplace_back(work.substr(start, i - start));
+    start = i + 1;
+  }
+  words.emplace_back(work.substr(std::min(start, work.size())));
+  return words;
+}
+
+void askAttempts() {
+  std::string count = "1";
+  padRight(count, 3);
+  char field[4];
+  copyToField(field, sizeof field, count);
+  if (openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F) == 0) exitProgram();
+  addShadow();
+  setWindowTitle("Number of attempts(1-999)?", titleCentred, 0x6F);
+  beginForm(0x00, 0x30);
+  defineField(1, 11, field, "< 1234567890>< 1234567890>< 1234567890>", 9, KeepText, nullptr, 33);
+  readForm();
+  if (toolkitStatus != statusOk) cancelAttempts();
+  attemptCount = leadingNumber(field);
+  clearWindow();
+  setWindowTitle("", titleCentred, 0x6F);
+  setHelpCategory(32);
+  windowWrite("\n Quit Kestrin after this? \x1b" "A\x6E" "Y\b");
+  flushKeyboard();
+  if (readOneAnswer("YN", 'Y') == 'Y') quitAfterRun = 1;
+  if (toolkitStatus != statusOk) cancelAttempts();
+  closeWindow();
+}
+
+void runAttempts(std::string_view commandLine) {
+  if (attemptCount == 0) attemptCount = 1;
+  closeBoardFile();
+  setCursorShape(CursorShape::Underline);
+  SavedScreen saved;
+  saveScreen(saved);
+  setIdleAction(nullptr);
+  int attempt = 0;
+  writeStandardOutput(" \b");
+  clearScreen();
+  const unsigned total = attemptCount;
+  const std::vector<std::string> arguments = splitCommandLine(commandLine);
+  int key = -1;
+  if (arguments.size() > maximumWords) {
+    refuseLongLine();
+    key = 0;  // as if the user had stopped the series: no shutdown after it
+  } else {
+    int result = 0;
+    do {
+      writeStandardOutput("Attempt: " + std::to_string(++attempt) + " ");
+      writeStandardOutput("of " + std::to_string(total) + " \n");
+      result = runProgram(arguments);
+      clearScreen();
+      key = -1;
+      --attemptCount;
+      if (attemptCount >= 1 && result >= 1) {
+        writeStandardOutput("Hit Space to Abort.\n");
+        key = waitForKey(abortWaitTicks);
+        if (key == -1) writeStandardOutput("Too Late Now.\n");
+      }
+    } while (attemptCount >= 1 && key == -1 && result >= 1);
+  }
+  if (key != -1) quitAfterRun = 0;
+  restoreScreen(saved);
+  setCursorShape(CursorShape::Hidden);
+  openBoardFile();
+}
+
+void shutdownCountdown() {
+  openWindow(11, 24, 13, 57, 3, 0x6E, 0x1F);
+  addShadow();
+  setWindowTitle("[Hit Any key to abort shutdown]", titleCentred, 0x4E);
+  for (int i = 0; i < 10; ++i) {
+    windowPrint(0, 1 + 3 * i, ".." + std::to_string(i), 0x4F);
+    if (waitForKey(18) != -1) cancelOperation();
+  }
+  exitProgram();
+}

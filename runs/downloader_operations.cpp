@@ -1,11 +1,95 @@
-// Building Pelko's command lines for a picked board.
+// Building Pelko's command lines for a picked board and running them.
 #include "runs/downloader_operations.h"
+
+#include <string>
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
+#include "boards/config_file.h"
+#include "boards/text_length.h"
+#include "platform/console.h"
+#include "platform/key_codes.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/status.h"
+#include "platform/window.h"
+#include "runs/attempts.h"
 #include "shell/main_menu.h"
+#include "toolkit/form.h"
+
+namespace {
+std::string pelkoCommand(std::string_view what) {
+  return "pelko " + std::string(fieldText(boardRecord.number, sizeof boardRecord.number)) + " " + std::string(what);
+}
+
+void openRequestWindow(const char* title) {
+  openWindow(12, 0, 14, 79, 3, 0x6E, 0x1F);
+  setWindowTitle(title, titleCentred, 0x4E);
+  beginForm(0x00, 0x30);
+}
+
+constexpr const char* requestMask =
+    "??????????????????????????????????????????????????????????????????????????????????????????????????";
+constexpr const char* retryMask =
+    "??????????????????????????????????????????????????????????????????????????????";
+}  // namespace
 
 void getNewList() {
   lastChoice = 'G';
   readBoard(pickBoard(BoardPickKind::GetList));
+  const std::string commandLine = pelkoCommand("*");
+  askAttempts();
+  runAttempts(commandLine);
+}
+
+void fetchNamedFiles() {
+  lastChoice = 'P';
+  readBoard(pickBoard(BoardPickKind::FetchFiles));
+  bindHotKey(keyCtrlM, insertUploadReference);
+  openRequestWindow("[ Enter File(s) to Pelko ]");
+  char request[99];
+  defineField(0, 0, request, requestMask, NoConversion, BlankField, nullptr, 19);
+  readForm();
+  releaseHotKey(keyCtrlM);
+  setCursorShape(CursorShape::Hidden);
+  if (toolkitStatus == statusOk) {
+    trimTrailingBlanks(request, sizeof request);
+    const std::string commandLine = pelkoCommand(request);
+    copyToField(boardRecord.lastRequest, sizeof boardRecord.lastRequest, request);
+    writeBoard();
+    askAttempts();
+    runAttempts(commandLine);
+  }
+  closeWindow();
+  setCursorShape(CursorShape::Hidden);
+  buildBoardList();
+}
+
+void retryLastRequest() {
+  lastChoice = 'R';
+  readBoard(pickRetryBoard());
+  openRequestWindow("[ Edit Last Try [C/R] to keep [ESC] to abort]");
+  defineField(0, 0, boardRecord.lastRequest, retryMask, NoConversion, KeepText, nullptr, 20);
+  readForm();
+  if (toolkitStatus == statusOk) {
+    writeBoard();
+    trimTrailingBlanks(boardRecord.lastRequest, sizeof boardRecord.lastRequest);
+    const std::string request(fieldText(boardRecord.lastRequest, sizeof boardRecord.lastRequest));
+    if (!request.empty()) {
+      const std::string commandLine = pelkoCommand(request);
+      askAttempts();
+      runAttempts(commandLine);
+    }
+  }
+  closeWindow();
+  setCursorShape(CursorShape::Hidden);
+  buildBoardList();
+}
+
+void insertUploadReference() {
+  const std::string reference =
+      "^@" + std::string(fieldText(configRecord.listDirectory, sizeof configRecord.listDirectory)) + "UP.LST ";
+  writeStandardOutput(reference + "\n");
+  readConsoleKey();
+  for (unsigned char c : reference) queueKey(keyForCharacter(c));
 }

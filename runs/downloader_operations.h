@@ -3,3 +3,7 @@
 #pragma once
 
 void getNewList();
+void fetchNamedFiles();
+void retryLastRequest();
+// Bound to Ctrl-M while a file request is typed: types "^@" + list directory + "UP.LST ".
+void insertUploadReference();

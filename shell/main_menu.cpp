@@ -46,13 +46,14 @@ void closeOperationWindows() {
 }
 
 void showMainMenu() {
+  if (quitAfterRun == 1) shutdownCountdown();
   setIdleAction(showClock);
   const MainMenuItem items[] = {
       {"View File List ", 'V', placeholder('V'), 7},
       {" Get New List  ", 'G', getNewList, 8},
       {"   Tag U/L     ", 'T', placeholder('T'), 31},
-      {"  Pelko Files  ", 'P', placeholder('P'), 9},
-      {"  Retry Pelko  ", 'R', placeholder('R'), 10},
+      {"  Pelko Files  ", 'P', fetchNamedFiles, 9},
+      {"  Retry Pelko  ", 'R', retryLastRequest, 10},
       {"Configure Stuff", 'C', configureMenu, 11},
       {"     Misc.     ", 'M', placeholder('M'), 12},
       {"  Drop to DOS  ", 'D', dropToDos, 13},

@@ -98,7 +98,7 @@ TEST_F(MainScreen, TheBarComesBackOnTheItemOfTheLastOperation) {
     std::string keys;  // what the user types; Esc leaves a picker
     char bar;
   };
-  const Case cases[] = {{"g\x1b", 'G'}, {"t", 'T'}, {"p", 'P'}, {"r", 'R'},
+  const Case cases[] = {{"g\x1b", 'G'}, {"t", 'T'}, {"p\x1b", 'P'}, {"r\x1b", 'R'},
                         {"c\x1b", 'C'},  {"m", 'M'}, {"d", 'D'}, {"v", 'V'}};
   for (const Case& c : cases) {
     TearDown();

@@ -22,14 +22,10 @@ int frames = 0;
 int childRuns = 0;
 ScreenCells screenAtChild{};
 
-// Lets time pass; keys whose moment has come are then typed and waiting.
+// Lets time pass for the next key of the script: its pause counts from the moment the key
+// before it was read, so the keys behind it wait their turn.
 void passTime(long long milliseconds) {
-  for (auto& entry : script) {
-    const long long used = std::min(milliseconds, entry.pauseBefore);
-    entry.pauseBefore -= used;
-    milliseconds -= used;
-    if (milliseconds == 0) break;
-  }
+  if (!script.empty()) script.front().pauseBefore -= std::min(milliseconds, script.front().pauseBefore);
 }
 
 // Lets the fake clock and the script move on together.

@@ -1,5 +1,6 @@
 // The headless console that tests drive: scripted keys in, the cell array out, a fake clock.
-// A key script entry may wait a number of milliseconds after the key before it.
+// A key may come a number of milliseconds after the key before it was read; keys without a
+// pause are typed at once (and a flush of the keyboard drops them).
 #pragma once
 #include <initializer_list>
 
@@ -20,7 +21,7 @@ void startHeadlessConsole(int secondOfDay = 12 * 3600);
 void headlessKeys(std::initializer_list<int> keys);
 // The key codes of the characters of a text, typed at once.
 void headlessType(std::string_view text);
-// The next key comes this many milliseconds after the one before it (or after now).
+// The next key comes this many milliseconds after the one before it is read (or after now).
 void headlessPause(long long milliseconds);
 size_t headlessKeysLeft();
 // Everything written to standard output (and the bells), in order.

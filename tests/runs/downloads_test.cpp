@@ -1,0 +1,312 @@
+// The download operations with a scripted downloader whose exit codes each test chooses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "boards/board_file.h"
+#include "platform/headless.h"
+#include "platform/key_codes.h"
+#include "platform/window.h"
+#include "runs/attempts.h"
+#include "shell/main_menu.h"
+#include "support/program_test.h"
+
+namespace {
+struct Downloads : ProgramTest {
+  void SetUp() override {
+    ProgramTest::SetUp();
+    writeDefaultConfig();
+    createMissingBoardFile();
+    // Records each run's arguments, one per line after a line with their count, and exits
+    // with the code of its run from CODES (0 when there is none).
+    script("pelko",
+           "#!/bin/sh\n"
+           "n=$(cat RUNS 2>/dev/null || echo 0); n=$((n+1)); echo $n > RUNS\n"
+           "printf '%s\\n' \"$#\" \"$@\" >> ARGS\n"
+           "code=$(sed -n \"${n}p\" CODES 2>/dev/null); exit ${code:-0}\n");
+  }
+  void script(const char* name, const char* body) {
+    writeBytes(name, body);
+    chmod((directory + "/" + name).c_str(), 0755);
+  }
+  void codes(const std::string& lines) { writeBytes("CODES", lines); }
+  int runs() {
+    std::ifstream in(directory + "/RUNS");
+    int n = 0;
+    in >> n;
+    return n;
+  }
+  // The attempts field and the question: the field's keys, then the answer a moment later
+  // (the question drops keys typed before it).
+  void attempts(std::initializer_list<int> fieldKeys, int answer) {
+    headlessKeys(fieldKeys);
+    headlessKeys({keyEnter});
+    headlessPause(100);
+    headlessKeys({answer});
+  }
+  std::string record(int entry) { return fileBytes("KESTRIN.DAT").substr(static_cast<size_t>(entry - 1) * 159, 159); }
+};
+
+constexpr int keyN = 0x316E, keyY = 0x1579, keyBigY = 0x1559, keyX = 0x2D78;
+int digit(char c) { return keyForCharacter(static_cast<unsigned char>(c)); }
+
+TEST_F(Downloads, GetNewListRunsPelkoWithTheNumberAndAStar) {
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({}, keyEnter);  // one attempt, quit: the default Y...
+  headlessPause(100);
+  headlessKeys({keyEsc});  // ...a key stops the countdown
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(fileBytes("ARGS"), "2\n1-503-555-0142\n*\n");
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 1 \n");
+  EXPECT_EQ(quitAfterRun, 0);
+  EXPECT_EQ(lastChoice, 'G');
+}
+
+TEST_F(Downloads, OneZeroOrBlankAttemptsGiveOneRunAndNoPrompt) {
+  for (int key : {digit('1'), digit('0'), keyCtrlU}) {
+    TearDown();
+    SetUp();
+    codes("1\n1\n");
+    headlessType("g");
+    headlessKeys({keyEnter});
+    attempts({key}, keyN);
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 1 \n");
+  }
+}
+
+TEST_F(Downloads, ThreeFailingAttemptsPromptAfterTheFirstTwoOnly) {
+  codes("1\n1\n1\n");
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({digit('3')}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 3);
+  EXPECT_EQ(headlessOutput(),
+            " \bAttempt: 1 of 3 \nHit Space to Abort.\nToo Late Now.\n"
+            "Attempt: 2 of 3 \nHit Space to Abort.\nToo Late Now.\n"
+            "Attempt: 3 of 3 \n");
+  EXPECT_EQ(screenText(10, 55, 69), "View File List ");  // back at the main menu
+}
+
+TEST_F(Downloads, SuccessOnTheSecondRunEndsTheSeries) {
+  codes("1\n0\n1\n");
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({digit('3')}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 2);
+  EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 3 \nHit Space to Abort.\nToo Late Now.\nAttempt: 2 of 3 \n");
+}
+
+TEST_F(Downloads, AKeyInTheTwoSecondsStopsTheSeriesAndTheShutdown) {
+  codes("1\n1\n1\n");
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({digit('3')}, keyY);
+  headlessPause(1000);
+  headlessKeys({keyX});  // any key, not only Space
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(quitAfterRun, 0);
+  EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 3 \nHit Space to Abort.\n");
+  EXPECT_EQ(screenText(10, 55, 69), "View File List ");  // no countdown
+}
+
+TEST_F(Downloads, MissingDownloaderEndsTheSeriesAfterTheFirstLine) {
+  std::remove((directory + "/pelko").c_str());
+  setenv("PATH", "/usr/bin:/bin", 1);
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({digit('5')}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 5 \n");
+}
+
+TEST_F(Downloads, DigitsBlankDigitCountAsTheFirstNumber) {
+  codes("1\n1\n1\n1\n1\n1\n1\n");
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({digit('5'), 0x3920, digit('3')}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 5);
+  EXPECT_EQ(attemptCount, 0u);
+}
+
+TEST_F(Downloads, TheQuestionTakesEnterYNAndIgnoresOtherLetters) {
+  struct Case {
+    std::vector<int> keys;
+    int quit;
+  };
+  const Case cases[] = {{{keyEnter}, 1}, {{keyY}, 1}, {{keyBigY}, 1}, {{keyN}, 0}, {{keyX, 0x1071, keyN}, 0}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    headlessType("g");
+    headlessKeys({keyEnter, keyEnter});
+    headlessPause(100);
+    for (int k : c.keys) headlessKeys({k});
+    EXPECT_EQ(runKestrin(), c.quit ? 0 : -1);  // after a Y the countdown ends the program
+    EXPECT_EQ(quitAfterRun, c.quit);
+    EXPECT_EQ(runs(), 1);
+  }
+}
+
+TEST_F(Downloads, QuestionShowsTheDefaultInYellowUnderTheCursor) {
+  headlessType("g");
+  headlessKeys({keyEnter, keyEnter});
+  EXPECT_EQ(runKestrin(), -1);  // waiting at the question
+  EXPECT_EQ(screenText(11, 27, 54), " Quit Kestrin after this? Y ");
+  EXPECT_EQ(attrAt(11, 53), 0x6E);
+  EXPECT_EQ(attrAt(11, 52), 0x6F);
+  EXPECT_EQ(screenText(9, 26, 55), "┌────────────────────────────┐");  // the title is gone
+}
+
+TEST_F(Downloads, EscInTheFieldOrAtTheQuestionRunsNothing) {
+  headlessType("g");
+  headlessKeys({keyEnter, keyEsc});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 0);
+  EXPECT_EQ(openWindowCount(), 3);
+  EXPECT_EQ(screenText(3, 7, 23), "Harbor Lights BBS");
+  TearDown();
+  SetUp();
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({}, keyEsc);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 0);
+  EXPECT_EQ(quitAfterRun, 0);
+  EXPECT_EQ(lastChoice, 'G');
+}
+
+TEST_F(Downloads, HotKeyInTheWaitRunsAndTheWaitLastsUntilAnotherKey) {
+  codes("1\n1\n1\n");
+  std::string cfg = fileBytes("KESTRIN.CFG");
+  cfg.replace(36, 5, std::string("touch F2RAN\0", 12));
+  writeBytes("KESTRIN.CFG", cfg);
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({digit('3')}, keyN);
+  headlessPause(1000);
+  headlessKeys({keyF2});
+  headlessPause(10000);
+  headlessKeys({keyX});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(fileBytes("F2RAN"), "");
+  EXPECT_TRUE(std::ifstream(directory + "/F2RAN").good());
+  EXPECT_EQ(runs(), 1);
+}
+
+TEST_F(Downloads, ArgumentsKeepEmptyWordsAndReachThePelkoWithoutAShell) {
+  std::string dat = fileBytes("KESTRIN.DAT");
+  dat.replace(0, 15, std::string(15, '\0'));  // entry 1 without a number
+  writeBytes("KESTRIN.DAT", dat);
+  headlessType("p");
+  headlessKeys({keyEnter});
+  headlessType("a;b $(x) ");
+  headlessKeys({keyEnter});
+  attempts({}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(fileBytes("ARGS"), "3\n\na;b\n$(x)\n");
+  EXPECT_EQ(splitCommandLine("pelko 1-2 "), (std::vector<std::string>{"pelko", "1-2", ""}));
+  EXPECT_EQ(splitCommandLine("pelko  *"), (std::vector<std::string>{"pelko", "", "*"}));
+  EXPECT_EQ(splitCommandLine(" pelko"), (std::vector<std::string>{" pelko"}));
+}
+
+TEST_F(Downloads, FetchStoresTheRequestBeforeTheRunEvenWhenTheAttemptsAreCancelled) {
+  headlessType("p");
+  headlessKeys({keyDown, keyEnter});
+  headlessType("NEW*.ZIP OLD.TXT   ");
+  headlessKeys({keyEnter, keyEsc});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 0);
+  EXPECT_STREQ(record(2).c_str() + 15, "NEW*.ZIP OLD.TXT");
+  EXPECT_EQ(lastChoice, 'P');
+}
+
+TEST_F(Downloads, FetchWithABlankFieldStoresAnEmptyRequestAndStillRuns) {
+  headlessType("p");
+  headlessKeys({keyEnter, keyEnter});
+  attempts({}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(record(1)[15], '\0');
+  EXPECT_EQ(fileBytes("ARGS"), "2\n1-503-555-0142\n\n");
+}
+
+TEST_F(Downloads, CtrlMTypesTheUploadReferenceAfterOneMoreKey) {
+  headlessType("p");
+  headlessKeys({keyEnter});
+  headlessType("A.ZIP ");
+  headlessKeys({keyCtrlM, keyX, keyEnter});  // the x only confirms, it is not typed
+  attempts({}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_STREQ(record(1).c_str() + 15, "A.ZIP ^@C:\\PELKO\\UP.LST");
+  EXPECT_EQ(fileBytes("ARGS"), "3\n1-503-555-0142\nA.ZIP\n^@C:\\PELKO\\UP.LST\n");
+  EXPECT_NE(headlessOutput().find("^@C:\\PELKO\\UP.LST \n"), std::string::npos);
+}
+
+TEST_F(Downloads, RetryOffersTheStoredRequestAndStoresSeventyEightCharacters) {
+  std::string dat = fileBytes("KESTRIN.DAT");
+  dat.replace(15, 101, std::string(100, 'R') + '\0');
+  writeBytes("KESTRIN.DAT", dat);
+  headlessType("r");
+  headlessKeys({keyEnter, keyEnter});
+  attempts({}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(record(1).substr(15, 79), std::string(78, 'R') + '\0');
+  EXPECT_EQ(fileBytes("ARGS"), "2\n1-503-555-0142\n" + std::string(78, 'R') + "\n");
+  EXPECT_EQ(lastChoice, 'R');
+}
+
+TEST_F(Downloads, RetryConfirmedBlankStoresBlanksAndRunsNothing) {
+  headlessType("r");
+  headlessKeys({keyEnter, keyEnter});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 0);
+  EXPECT_EQ(record(1).substr(15, 79), std::string(78, ' ') + '\0');
+  EXPECT_EQ(screenText(10, 55, 69), "View File List ");
+}
+
+TEST_F(Downloads, TooManyWordsAreRefusedAndTheRequestIsKept) {
+  headlessType("p");
+  headlessKeys({keyEnter});
+  headlessType("a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2");  // 30 words with pelko and the number
+  headlessKeys({keyEnter});
+  attempts({}, keyY);
+  headlessPause(100);
+  headlessKeys({keyX});  // the message waits for a key
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 0);
+  EXPECT_NE(headlessOutput().find("more than 29 words"), std::string::npos);
+  EXPECT_EQ(quitAfterRun, 0);
+  EXPECT_STREQ(record(1).c_str() + 15, "a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2");
+  EXPECT_EQ(screenText(10, 55, 69), "View File List ");
+}
+
+TEST_F(Downloads, CountdownEndsTheProgramAfterTenGroups) {
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({}, keyY);
+  EXPECT_EQ(runKestrin(), 0);
+  EXPECT_NE(headlessOutput().find("Lindqvist Labs"), std::string::npos);
+  EXPECT_EQ(openWindowCount(), 0);
+}
+
+TEST_F(Downloads, CountdownShowsItsGroupsAndAKeyReturnsToTheMenu) {
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({}, keyY);
+  headlessPause(4500);
+  headlessKeys({keyX});
+  headlessPause(100);
+  headlessKeys({keyDown});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(quitAfterRun, 0);
+  EXPECT_TRUE(allAttr(12, 55, 12, 69, 0x30));  // the bar came back on G, and Down moved it
+}
+}  // namespace

@@ -220,6 +220,7 @@ std::string ask(const std::string& question, const std::string& current, bool& e
     ended = true;
     return current;
   }
+  while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' ')) answer.pop_back();
   return answer.empty() ? current : answer;
 }
 

@@ -15,7 +15,7 @@ CONF
 tm() { tmux -L "$socket" -f "$conf" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null || true
-  rm -rf "$work"
+  for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done
 }
 trap cleanup EXIT
 
@@ -26,8 +26,11 @@ fail() {
   exit 1
 }
 
+# The shell's PATH starts with $extra_path when it is set (the stand-ins for the outside programs).
 start_shell() {
-  tm new-session -d -x 80 -y 25 -c "$work" "env -i TERM=tmux-256color HOME=$work PATH=$PATH PS1='$ ' bash --norc --noprofile"
+  local path=$PATH
+  [ -n "${extra_path:-}" ] && path="$extra_path:$PATH"
+  tm new-session -d -x 80 -y 25 -c "$work" "env -i TERM=tmux-256color HOME=$work PATH=$path PELKO_DELAY=${PELKO_DELAY:-40} PS1='$ ' bash --norc --noprofile"
   wait_for '^\$' || fail "the shell did not start"
 }
 
@@ -43,3 +46,12 @@ wait_for() {
 }
 
 type_line() { tm send-keys -l "$1"; tm send-keys Enter; }
+
+# A KESTRIN.CFG with the default record, so that Kestrin starts without its form.
+write_default_config() {
+  printf 'List\0\0\0\0\0' >"$work/KESTRIN.CFG"
+  for _ in 1 2 3; do printf 'Empty\0\0\0\0' >>"$work/KESTRIN.CFG"; done
+  for _ in 1 2 3; do printf 'Empty\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >>"$work/KESTRIN.CFG"; done
+  printf 'C:\\PELKO\\\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >>"$work/KESTRIN.CFG"
+  [ "$(stat -c %s "$work/KESTRIN.CFG")" = 147 ] || fail "default KESTRIN.CFG is not 147 bytes"
+}

@@ -8,13 +8,15 @@
 
 #include <array>
 #include <cstdlib>
-#include <strings.h>
 #include <vector>
+
+#include "platform/dos_names.h"
 
 namespace {
 struct Drive {
-  std::string hostRoot;          // empty: no such drive
-  std::vector<std::string> cwd;  // host names of the components below the root
+  std::string hostRoot;             // empty: no such drive
+  std::vector<std::string> cwd;     // host names of the components below the root
+  std::vector<std::string> cwdDos;  // the same as DOS names
 };
 
 std::array<Drive, 26> drives;
@@ -47,29 +49,15 @@ bool isDirectory(const std::string& host) {
   return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The entry of a host directory that a DOS name names: the exact name, else the first
-// case-insensitive match in byte order.
-std::string findEntry(const std::string& directory, const std::string& name) {
-  struct stat info{};
-  if (lstat((directory + "/" + name).c_str(), &info) == 0) return name;
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0 && (found.empty() || found > entry->d_name)) found = entry->d_name;
-  }
-  closedir(dir);
-  return found;
-}
-
 struct SplitPath {
   Drive* drive = nullptr;
   std::vector<std::string> components;  // DOS names, "." and ".." applied
 };
 
 // Splits a DOS path into its drive and the components below the root, starting from the
-// drive's current directory when the path is relative.
-bool splitPath(std::string_view path, SplitPath& split, std::vector<std::string>* hostStart) {
+// drive's current directory (hostStart, with its DOS names in dosStart) when it is relative.
+bool splitPath(std::string_view path, SplitPath& split, std::vector<std::string>* hostStart,
+               std::vector<std::string>* dosStart = nullptr) {
   loadDriveTable();
   char letter = current;
   if (path.size() >= 2 && path[1] == ':') {
@@ -81,6 +69,7 @@ bool splitPath(std::string_view path, SplitPath& split, std::vector<std::string>
   const bool absolute = !path.empty() && path[0] == '\\';
   std::vector<std::string> components;
   if (!absolute && hostStart != nullptr) *hostStart = split.drive->cwd;
+  if (!absolute && dosStart != nullptr) *dosStart = split.drive->cwdDos;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('\\', start);
@@ -92,6 +81,7 @@ bool splitPath(std::string_view path, SplitPath& split, std::vector<std::string>
         components.pop_back();
       } else if (hostStart != nullptr && !hostStart->empty()) {
         hostStart->pop_back();
+        if (dosStart != nullptr && !dosStart->empty()) dosStart->pop_back();
       }
     } else if (!part.empty() && part != ".") {
       components.emplace_back(part);
@@ -109,7 +99,7 @@ std::string resolve(std::string_view dosPath, bool lastMayBeMissing) {
   if (!splitPath(dosPath, split, &host)) return {};
   std::string path = joinHost(split.drive->hostRoot, host);
   for (size_t i = 0; i < split.components.size(); ++i) {
-    const std::string found = findEntry(path, split.components[i]);
+    const std::string found = findHostEntry(path, split.components[i]);
     const bool last = i + 1 == split.components.size();
     if (found.empty()) {
       if (!(last && lastMayBeMissing) || !isDirectory(path)) return {};
@@ -168,33 +158,35 @@ std::string currentDirectory(char drive) {
   const Drive* d = driveFor(drive);
   if (d == nullptr) return {};
   std::string path = std::string(1, upper(drive)) + ":\\";
-  for (size_t i = 0; i < d->cwd.size(); ++i) path += (i == 0 ? "" : "\\") + d->cwd[i];
+  for (size_t i = 0; i < d->cwdDos.size(); ++i) path += (i == 0 ? "" : "\\") + d->cwdDos[i];
   return path;
 }
 
 bool changeDirectory(std::string_view dosPath) {
   SplitPath split;
-  std::vector<std::string> host;
-  if (!splitPath(dosPath, split, &host)) return false;
+  std::vector<std::string> host, dos;
+  if (!splitPath(dosPath, split, &host, &dos)) return false;
   std::string path = joinHost(split.drive->hostRoot, host);
   for (const std::string& component : split.components) {
-    const std::string found = findEntry(path, component);
+    const std::string found = findHostEntry(path, component);
     if (found.empty() || !isDirectory(path + "/" + found)) return false;
+    dos.push_back(dosNameOf(path, found));
     path += "/" + found;
     host.push_back(found);
   }
   if (!isDirectory(path)) return false;
   split.drive->cwd = std::move(host);
+  split.drive->cwdDos = std::move(dos);
   return true;
 }
 
 std::string absoluteDosPath(std::string_view dosPath) {
   SplitPath split;
-  std::vector<std::string> host;
-  if (!splitPath(dosPath, split, &host)) return {};
+  std::vector<std::string> host, dos;
+  if (!splitPath(dosPath, split, &host, &dos)) return {};
   const char letter = static_cast<char>('A' + (split.drive - drives.data()));
   std::string path = std::string(1, letter) + ":";
-  for (const std::string& c : host) path += "\\" + c;
+  for (const std::string& c : dos) path += "\\" + c;
   for (const std::string& c : split.components) path += "\\" + c;
   if (path.size() == 2) path += "\\";
   return path;

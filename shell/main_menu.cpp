@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "runs/attempts.h"
 #include "boards/config_file.h"
+#include "files/file_browser.h"
 #include "platform/keyboard.h"
 #include "runs/command_runner.h"
 #include "runs/downloader_operations.h"
@@ -49,7 +50,7 @@ void showMainMenu() {
   if (quitAfterRun == 1) shutdownCountdown();
   setIdleAction(showClock);
   const MainMenuItem items[] = {
-      {"View File List ", 'V', placeholder('V'), 7},
+      {"View File List ", 'V', [] { editFileMask(ViewMode); }, 7},
       {" Get New List  ", 'G', getNewList, 8},
       {"   Tag U/L     ", 'T', placeholder('T'), 31},
       {"  Pelko Files  ", 'P', fetchNamedFiles, 9},

@@ -99,7 +99,7 @@ TEST_F(MainScreen, TheBarComesBackOnTheItemOfTheLastOperation) {
     char bar;
   };
   const Case cases[] = {{"g\x1b", 'G'}, {"t", 'T'}, {"p\x1b", 'P'}, {"r\x1b", 'R'},
-                        {"c\x1b", 'C'},  {"m", 'M'}, {"d", 'D'}, {"v", 'V'}};
+                        {"c\x1b", 'C'},  {"m", 'M'}, {"d", 'D'}, {"v\x1b", 'V'}};
   for (const Case& c : cases) {
     TearDown();
     SetUp();

@@ -1,0 +1,151 @@
+// 8.3 names, aliases, attributes and directory listings.
+#include "platform/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <strings.h>
+
+namespace {
+constexpr std::string_view allowedPunctuation = "!#$%&'()-@^_`{}~";
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool allowed(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || allowedPunctuation.find(c) != std::string_view::npos;
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), upper);
+  return out;
+}
+
+std::string sanitized(std::string_view part, size_t length) {
+  std::string out;
+  for (char c : part) {
+    if (out.size() == length) break;
+    const char u = upper(c);
+    out += allowed(u) ? u : '_';
+  }
+  return out;
+}
+
+// The stem and extension an alias is made of.
+void aliasParts(std::string_view hostName, std::string& stem, std::string& extension) {
+  while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
+  const size_t dot = hostName.rfind('.');
+  const std::string_view base = dot == std::string_view::npos ? hostName : hostName.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : hostName.substr(dot + 1);
+  stem = sanitized(base, 8);
+  if (stem.empty()) stem = "_";
+  extension = sanitized(ext, 3);
+}
+
+unsigned char attributesOf(const std::string& path, std::string_view name, const struct stat& info) {
+  unsigned char attributes = 0;
+  if (S_ISDIR(info.st_mode)) attributes |= attrDirectory;
+  if (S_ISREG(info.st_mode)) attributes |= attrArchive;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= attrHidden;
+  if (access(path.c_str(), W_OK) != 0) attributes |= attrReadOnly;
+  return attributes;
+}
+
+// Gives every entry its DOS name: itself in upper case where it can, else an alias.
+void assignDosNames(std::vector<DosEntry>& entries) {
+  std::map<std::string, int> upperCount;
+  for (const DosEntry& e : entries) ++upperCount[upperCase(e.hostName)];
+  std::set<std::string> taken;
+  std::vector<size_t> needAlias;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    DosEntry& e = entries[i];
+    const std::string upper = upperCase(e.hostName);
+    if (e.hostName == "." || e.hostName == ".." || (isValid83(upper) && upperCount[upper] == 1)) {
+      e.dosName = upper;
+      taken.insert(upper);
+    } else {
+      needAlias.push_back(i);
+    }
+  }
+  // Colliding names (same stem prefix and extension) are numbered in byte order of their host names.
+  std::map<std::string, std::vector<size_t>> groups;
+  for (size_t i : needAlias) {
+    std::string stem, extension;
+    aliasParts(entries[i].hostName, stem, extension);
+    groups[stem.substr(0, 6) + "." + extension].push_back(i);
+  }
+  for (auto& [key, members] : groups) {
+    std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return entries[a].hostName < entries[b].hostName; });
+    int n = 0;
+    for (size_t i : members) {
+      std::string stem, extension;
+      aliasParts(entries[i].hostName, stem, extension);
+      std::string alias;
+      do {
+        const std::string tail = "~" + std::to_string(++n);
+        alias = stem.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
+      } while (taken.count(alias) != 0);
+      taken.insert(alias);
+      entries[i].dosName = alias;
+    }
+  }
+}
+}  // namespace
+
+bool isValid83(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  return std::all_of(base.begin(), base.end(), allowed) && std::all_of(ext.begin(), ext.end(), allowed);
+}
+
+bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::vector<DosEntry>& entries) {
+  entries.clear();
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (!driveRoot) {
+    entries.push_back({".", ".", attrDirectory});
+    entries.push_back({"..", "..", attrDirectory});
+  }
+  if (dir == nullptr) return false;
+  while (dirent* d = readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = hostDirectory + "/" + name;
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) continue;  // broken links and loops
+    entries.push_back({std::string(), name, attributesOf(path, name, info)});
+  }
+  closedir(dir);
+  assignDosNames(entries);
+  return true;
+}
+
+std::string findHostEntry(const std::string& hostDirectory, std::string_view dosName) {
+  if (dosName.empty()) return {};
+  const std::string name(dosName);
+  struct stat info{};
+  if (lstat((hostDirectory + "/" + name).c_str(), &info) == 0) return name;
+  std::vector<DosEntry> entries;
+  if (!listHostDirectory(hostDirectory, true, entries)) return {};
+  std::string caseMatch;
+  for (const DosEntry& e : entries) {
+    if (strcasecmp(e.dosName.c_str(), name.c_str()) == 0) return e.hostName;
+    if (strcasecmp(e.hostName.c_str(), name.c_str()) == 0 && (caseMatch.empty() || e.hostName < caseMatch)) caseMatch = e.hostName;
+  }
+  return caseMatch;
+}
+
+std::string dosNameOf(const std::string& hostDirectory, std::string_view hostName) {
+  std::vector<DosEntry> entries;
+  if (!listHostDirectory(hostDirectory, true, entries)) return {};
+  for (const DosEntry& e : entries) {
+    if (e.hostName == hostName) return e.dosName;
+  }
+  return {};
+}

@@ -1,0 +1,30 @@
+// DOS names of host directory entries. A host name that is a valid 8.3 name when upper-cased
+// (and has no case twin in its directory) shows as itself in upper case; any other gets a
+// short alias STEM~N.EXT, N counted over the colliding host names in byte order, so aliases
+// stay the same from run to run. Attributes come from the host.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr unsigned char attrReadOnly = 0x01;
+constexpr unsigned char attrHidden = 0x02;
+constexpr unsigned char attrSystem = 0x04;
+constexpr unsigned char attrDirectory = 0x10;
+constexpr unsigned char attrArchive = 0x20;
+
+struct DosEntry {
+  std::string dosName;   // what DOS sees: upper-case 8.3, or an alias
+  std::string hostName;  // the entry on the host
+  unsigned char attributes = 0;
+};
+
+bool isValid83(std::string_view name);
+// Every entry of a host directory that can be reached (symbolic links followed, broken ones
+// left out), in the order the host lists them, with "." and ".." first unless it is a drive
+// root. False when the directory cannot be read at all.
+bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::vector<DosEntry>& entries);
+// The host name of the entry a DOS name (or a host name, in any case) names; empty when none.
+std::string findHostEntry(const std::string& hostDirectory, std::string_view dosName);
+// The DOS name of a host entry of a directory; empty when it is not there.
+std::string dosNameOf(const std::string& hostDirectory, std::string_view hostName);

@@ -17,6 +17,9 @@ TEST(DosWildcards, TemplateRules) {
       {"NE.TXT", "NE?.TXT", true},    {"NEW.TX", "NEW.TX?", true},     {"NEWS.TXT", "NE?.TXT", false},
       {"A.LST", "*.LST", true},       {"A.LSX", "*.LST", false},       {"A.B", "*.", false},
       {"AB", "*.", true},             {"TOOLONGNAME.TXT", "*.*", false}, {"X.ZIP", "?.Z*", true},
+      {"A1.TXT", "A?.TXT", true},     {"A.TXT", "A?.TXT", true},       {"AB1.TXT", "A?.TXT", false},
+      {"X.TX", "*.T?", true},         {"X.T", "*.T?", true},           {"X.TXT", "*.T?", false},
+      {"LONGNAME.TXT", "LONGNAMEXYZ.TXTQ", true},  // a longer pattern is cut to 8 + 3
   };
   for (const Case& c : cases) EXPECT_EQ(matchesDosPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }

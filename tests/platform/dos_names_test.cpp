@@ -1,0 +1,135 @@
+// The DOS view of host directories: 8.3 names and aliases, resolution, drives and searches.
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "platform/dos_paths.h"
+#include "platform/dos_search.h"
+#include "support/program_test.h"
+
+namespace {
+using DosFileSystem = ProgramTest;
+
+std::map<std::string, std::string> dosNames(const std::string& directory) {
+  std::vector<DosEntry> entries;
+  listHostDirectory(directory, true, entries);
+  std::map<std::string, std::string> names;
+  for (const DosEntry& e : entries) names[e.hostName] = e.dosName;
+  return names;
+}
+
+TEST(EightDotThree, ValidNames) {
+  for (const char* name : {"A", "KESTRIN.DAT", "UP.LST", "12345678.123", "A-B_C.$$$", "~X.~"}) EXPECT_TRUE(isValid83(name)) << name;
+  for (const char* name : {"", "123456789", "A.1234", "A.B.C", "A B", "A.", ".X", "a\xe9.txt", "A+B"}) EXPECT_FALSE(isValid83(name)) << name;
+}
+
+TEST_F(DosFileSystem, AliasesAreStableShortAndUnique) {
+  for (const char* name : {"kestrin.dat", "Long File Name.text", "longfile-one.txt", "longfile-two.txt",
+                           "caf\xc3\xa9.txt", "README", "readme", ".hidden"}) {
+    writeBytes(name, "x");
+  }
+  auto names = dosNames(directory);
+  EXPECT_EQ(names["kestrin.dat"], "KESTRIN.DAT");
+  EXPECT_EQ(names["Long File Name.text"], "LONG_F~1.TEX");
+  EXPECT_EQ(names["longfile-one.txt"], "LONGFI~1.TXT");
+  EXPECT_EQ(names["longfile-two.txt"], "LONGFI~2.TXT");
+  EXPECT_EQ(names["caf\xc3\xa9.txt"], "CAF__~1.TXT");
+  EXPECT_EQ(names["README"], "README~1");  // case twins both get aliases, in byte order
+  EXPECT_EQ(names["readme"], "README~2");
+  EXPECT_EQ(names[".hidden"], "HIDDEN~1");
+  // An unrelated new file changes no alias; a colliding one sorted after them takes the next number.
+  writeBytes("zebra-stripes.txt", "x");
+  writeBytes("longfile-zz.txt", "x");
+  auto again = dosNames(directory);
+  for (const auto& [host, dos] : names) EXPECT_EQ(again[host], dos) << host;
+  EXPECT_EQ(again["longfile-zz.txt"], "LONGFI~3.TXT");
+}
+
+TEST_F(DosFileSystem, AliasDoesNotTakeARealName) {
+  writeBytes("LONGFI~1.TXT", "real");
+  writeBytes("longfile-one.txt", "x");
+  auto names = dosNames(directory);
+  EXPECT_EQ(names["LONGFI~1.TXT"], "LONGFI~1.TXT");
+  EXPECT_EQ(names["longfile-one.txt"], "LONGFI~2.TXT");
+}
+
+TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
+  writeBytes("plain.txt", "x");
+  writeBytes(".secret", "x");
+  std::filesystem::create_directory(directory + "/sub");
+  symlink("nowhere", (directory + "/broken").c_str());
+  symlink("loop", (directory + "/loop").c_str());
+  std::vector<DosEntry> entries;
+  ASSERT_TRUE(listHostDirectory(directory, false, entries));
+  std::map<std::string, unsigned char> attributes;
+  for (const DosEntry& e : entries) attributes[e.dosName] = e.attributes;
+  EXPECT_EQ(entries[0].dosName, ".");
+  EXPECT_EQ(entries[1].dosName, "..");
+  EXPECT_EQ(attributes["PLAIN.TXT"], attrArchive);
+  EXPECT_EQ(attributes["SECRET~1"], attrArchive | attrHidden);
+  EXPECT_EQ(attributes["SUB"], attrDirectory);
+  EXPECT_EQ(attributes.count("BROKEN"), 0u);
+  EXPECT_EQ(attributes.count("LOOP"), 0u);
+}
+
+TEST_F(DosFileSystem, PathsResolveWithoutCaseAndThroughAliases) {
+  std::filesystem::create_directories(directory + "/Pelko/My Lists");
+  writeBytes("Pelko/My Lists/new.txt", "x");
+  EXPECT_EQ(resolveExisting("C:\\PELKO\\MY_LIS~1\\NEW.TXT"), directory + "/Pelko/My Lists/new.txt");
+  EXPECT_EQ(resolveExisting("c:\\pelko\\my lists\\New.Txt"), directory + "/Pelko/My Lists/new.txt");
+  EXPECT_EQ(resolveExisting("C:\\..\\..\\PELKO"), directory + "/Pelko");  // never above the root
+  EXPECT_EQ(resolveExisting("C:\\PELKO\\NONE\\NEW.TXT"), "");
+  EXPECT_EQ(resolveExisting("C:\\PELKO\\MY_LIS~1\\NEW.TXT\\X"), "");  // a file is no directory
+  EXPECT_EQ(resolveForCreation("C:\\PELKO\\NEW.DAT"), directory + "/Pelko/NEW.DAT");
+  EXPECT_EQ(resolveForCreation("C:\\NONE\\NEW.DAT"), "");
+  EXPECT_EQ(resolveExisting("Q:\\X"), "");
+  EXPECT_EQ(resolveExisting("C:\\a/b"), "");
+}
+
+TEST_F(DosFileSystem, CurrentDirectoriesAreDosPathsPerDrive) {
+  std::filesystem::create_directories(directory + "/d drive/sub dir");
+  setenv("KESTRIN_DRIVES", (std::string("D=") + directory + "/d drive;E=/nonexistent").c_str(), 1);
+  resetDriveTable();
+  EXPECT_TRUE(driveExists('D'));
+  EXPECT_FALSE(driveExists('E'));
+  EXPECT_EQ(currentDrive(), 'C');
+  EXPECT_TRUE(changeDirectory("D:\\SUB_DI~1"));
+  EXPECT_EQ(currentDirectory('D'), "D:\\SUB_DI~1");
+  EXPECT_EQ(currentDirectory('C'), "C:\\");
+  EXPECT_TRUE(setCurrentDrive('d'));
+  EXPECT_EQ(absoluteDosPath("..\\X.TXT"), "D:\\X.TXT");
+  EXPECT_EQ(hostCurrentDirectory(), directory + "/d drive/sub dir");
+  EXPECT_FALSE(changeDirectory("D:\\NONE"));
+  EXPECT_EQ(currentDirectory('D'), "D:\\SUB_DI~1");
+  unsetenv("KESTRIN_DRIVES");
+}
+
+TEST_F(DosFileSystem, SearchesFollowTheAttributeMask) {
+  writeBytes("a.txt", "x");
+  writeBytes("b.lst", "x");
+  writeBytes(".hid.txt", "x");
+  std::filesystem::create_directory(directory + "/dir.txt");
+  std::vector<DosEntry> found;
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const DosEntry& e : found) n.push_back(e.dosName);
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  ASSERT_TRUE(findFiles("C:\\*.TXT", 0, found));
+  EXPECT_EQ(names(), std::vector<std::string>{"A.TXT"});
+  ASSERT_TRUE(findFiles("C:\\*.TXT", attrDirectory, found));
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "DIR.TXT"}));
+  ASSERT_TRUE(findFiles("C:\\*.*", attrHidden, found));
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.LST", "HID~1.TXT"}));
+  ASSERT_TRUE(findFiles("C:\\DIR.TXT\\*.*", attrDirectory, found));
+  EXPECT_EQ(names(), (std::vector<std::string>{".", ".."}));  // every directory but a root
+  EXPECT_FALSE(findFiles("C:\\NONE\\*.*", 0, found));
+}
+}  // namespace

@@ -83,8 +83,11 @@ TEST_F(FileBrowser, ViewingRunsTheViewerAndReopensTheFilesDirectory) {
   headlessType("b");
   headlessKeys({keyEnter});  // the picker came back with *.*: BBS.ZIP through pkunzip
   EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(fileBytes("VIEWS.TXT"), "list " + directory + "/pelko/lists/new.txt\n" + "pkunzip -c " + directory +
-                                        "/pelko/lists/bbs.zip\nlist /s\n");
+  // The two stages of the pipe run side by side: their lines may come in either order.
+  const std::string views = fileBytes("VIEWS.TXT");
+  EXPECT_EQ(views.rfind("list " + directory + "/pelko/lists/new.txt\n", 0), 0u);
+  EXPECT_NE(views.find("pkunzip -c " + directory + "/pelko/lists/bbs.zip\n"), std::string::npos);
+  EXPECT_NE(views.find("list /s\n"), std::string::npos);
   EXPECT_NE(screenText(7, 9, 67).find("─C:\\PELKO\\LISTS\\*.*─"), std::string::npos);
   EXPECT_EQ(screenText(16, 18, 60), " [ CTRL-D to change drives [ESC] to Abort] ");
   EXPECT_TRUE(allAttr(16, 18, 16, 60, 0x4E));

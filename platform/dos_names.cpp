@@ -2,12 +2,14 @@
 #include "platform/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <strings.h>
 
 namespace {
@@ -46,20 +48,28 @@ void aliasParts(std::string_view hostName, std::string& stem, std::string& exten
   extension = sanitized(ext, 3);
 }
 
-unsigned char attributesOf(const std::string& path, std::string_view name, const struct stat& info) {
+// Read-only when the user cannot write it, judged from the mode bits (one stat per entry).
+bool writable(const struct stat& info) {
+  const uid_t user = geteuid();
+  if (user == 0) return true;
+  if (info.st_uid == user) return info.st_mode & S_IWUSR;
+  return info.st_mode & (S_IWGRP | S_IWOTH);
+}
+
+unsigned char attributesOf(std::string_view name, const struct stat& info) {
   unsigned char attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= attrDirectory;
   if (S_ISREG(info.st_mode)) attributes |= attrArchive;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= attrHidden;
-  if (access(path.c_str(), W_OK) != 0) attributes |= attrReadOnly;
+  if (!writable(info)) attributes |= attrReadOnly;
   return attributes;
 }
 
 // Gives every entry its DOS name: itself in upper case where it can, else an alias.
 void assignDosNames(std::vector<DosEntry>& entries) {
-  std::map<std::string, int> upperCount;
+  std::unordered_map<std::string, int> upperCount;
   for (const DosEntry& e : entries) ++upperCount[upperCase(e.hostName)];
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   std::vector<size_t> needAlias;
   for (size_t i = 0; i < entries.size(); ++i) {
     DosEntry& e = entries[i];
@@ -113,13 +123,13 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
     entries.push_back({"..", "..", attrDirectory});
   }
   if (dir == nullptr) return false;
+  const int fd = dirfd(dir);
   while (dirent* d = readdir(dir)) {
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;
-    const std::string path = hostDirectory + "/" + name;
     struct stat info{};
-    if (stat(path.c_str(), &info) != 0) continue;  // broken links and loops
-    entries.push_back({std::string(), name, attributesOf(path, name, info)});
+    if (fstatat(fd, d->d_name, &info, 0) != 0) continue;  // broken links and loops
+    entries.push_back({std::string(), name, attributesOf(name, info)});
   }
   closedir(dir);
   assignDosNames(entries);

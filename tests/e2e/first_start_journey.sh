@@ -25,8 +25,8 @@ tm send-keys Down Down Up
 tm send-keys g
 wait_for 'Get List from Who\? \[ESC\] to Abort' || fail "no picker title"
 tm send-keys Down Escape
+wait_gone 'Get List from Who' || fail "picker title left behind"
 wait_for 'NAME ╞═+╡ NUMBER' || fail "list title not restored"
-screen | grep -q 'Get List from Who' && fail "picker title left behind"
 
 tm send-keys F2
 for _ in $(seq 50); do [ -e "$work/F2RAN" ] && break; sleep 0.1; done

@@ -45,6 +45,15 @@ wait_for() {
   return 1
 }
 
+# Waits up to five seconds until no line of the screen matches a pattern.
+wait_gone() {
+  for _ in $(seq 50); do
+    if ! screen | grep -qE "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
 type_line() { tm send-keys -l "$1"; tm send-keys Enter; }
 
 # A KESTRIN.CFG with the default record, so that Kestrin starts without its form.

@@ -53,7 +53,7 @@ bool browseFiles(std::string mask) {
     releaseHotKey(keyAltDown);
     if (path.empty()) return maskEditRequested;
     if (browseMode == TagMode) {
-      tagFile(path);
+      tagFile(path);  // a list that cannot be written is reported; the picker comes back all the same
     } else {
       runCommand(viewCommand(path), false);
     }

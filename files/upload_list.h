@@ -1,7 +1,10 @@
-// The upload list: full paths of tagged files, one a line with CR LF, in the list directory.
+// The upload list: full paths of tagged files, one a line with CR LF, written as "up.lst" in
+// the list directory and viewed and deleted as UP.LST in the current directory.
 #pragma once
 #include <string_view>
 
-// Appends a tagged file's path to "up.lst" in the list directory; nothing is written when
-// the list cannot be opened.
+// The Tag U/L sub-menu: Tag Files, View Tags, Delete Tags.
+void tagUploadMenu();
+// Appends a tagged file's path to the list; a list that cannot be opened is reported in the
+// error box and nothing is written.
 void tagFile(std::string_view path);

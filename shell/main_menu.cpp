@@ -8,7 +8,9 @@
 #include "platform/window.h"
 #include "runs/attempts.h"
 #include "boards/config_file.h"
+#include "files/documents.h"
 #include "files/file_browser.h"
+#include "files/upload_list.h"
 #include "platform/keyboard.h"
 #include "runs/command_runner.h"
 #include "runs/downloader_operations.h"
@@ -20,6 +22,8 @@ char lastChoice = 'V';
 namespace {
 // The windows that stay open under the main menu: the background and the board list.
 std::vector<WindowHandle> baseWindows;
+// The main menu's own window while one of its operations runs.
+WindowHandle mainMenuWindow = 0;
 
 struct MainMenuItem {
   const char* text;
@@ -27,11 +31,6 @@ struct MainMenuItem {
   MenuAction operation;
   HelpCategory helpCategory;
 };
-
-// Sets lastChoice for an operation that comes with a later part of the program.
-MenuAction placeholder(char letter) {
-  return [letter] { lastChoice = letter; };
-}
 
 // Closes every window but the base ones, wherever an activation has put them in the stack.
 void closeOperationWindows() {
@@ -52,11 +51,11 @@ void showMainMenu() {
   const MainMenuItem items[] = {
       {"View File List ", 'V', [] { editFileMask(ViewMode); }, 7},
       {" Get New List  ", 'G', getNewList, 8},
-      {"   Tag U/L     ", 'T', placeholder('T'), 31},
+      {"   Tag U/L     ", 'T', tagUploadMenu, 31},
       {"  Pelko Files  ", 'P', fetchNamedFiles, 9},
       {"  Retry Pelko  ", 'R', retryLastRequest, 10},
       {"Configure Stuff", 'C', configureMenu, 11},
-      {"     Misc.     ", 'M', placeholder('M'), 12},
+      {"     Misc.     ", 'M', miscMenu, 12},
       {"  Drop to DOS  ", 'D', dropToDos, 13},
       {"     Quit      ", 'Q', exitProgram, 14},
   };
@@ -66,6 +65,7 @@ void showMainMenu() {
     // Every operation ends by handing control back to a fresh main menu.
     MenuAction operation = item.operation;
     addMenuItem(row++, 4, item.text, item.letter, item.letter, [operation] {
+      mainMenuWindow = activeWindow();
       operation();
       returnToMainMenu();
     }, item.helpCategory);
@@ -85,6 +85,11 @@ void mainMenu() {
       closeOperationWindows();
     }
   }
+}
+
+void takeMainMenuOffScreen() {
+  if (activateWindow(mainMenuWindow)) closeWindow();
+  mainMenuWindow = 0;
 }
 
 void returnToMainMenu() { throw BackToMainMenu{}; }

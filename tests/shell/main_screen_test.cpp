@@ -98,8 +98,8 @@ TEST_F(MainScreen, TheBarComesBackOnTheItemOfTheLastOperation) {
     std::string keys;  // what the user types; Esc leaves a picker
     char bar;
   };
-  const Case cases[] = {{"g\x1b", 'G'}, {"t", 'T'}, {"p\x1b", 'P'}, {"r\x1b", 'R'},
-                        {"c\x1b", 'C'},  {"m", 'M'}, {"d", 'D'}, {"v\x1b", 'V'}};
+  const Case cases[] = {{"g\x1b", 'G'}, {"t\x1b", 'T'}, {"p\x1b", 'P'}, {"r\x1b", 'R'},
+                        {"c\x1b", 'C'},  {"m\x1b", 'M'}, {"d", 'D'}, {"v\x1b", 'V'}};
   for (const Case& c : cases) {
     TearDown();
     SetUp();

@@ -1,0 +1,15 @@
+// The Misc. sub-menu with the credits and the two documents, the existence test, and the
+// error box that reports a missing document or upload list.
+#pragma once
+#include <string_view>
+
+void miscMenu();
+// True when a file of that name (in the current directory when relative) can be opened for
+// reading; directories and missing files give false.
+bool fileExists(std::string_view name);
+// The error box: the bell, the name, "Was not found." and a key to go on.
+void showNotFound(std::string_view name);
+// The same box with another second line.
+void showErrorBox(std::string_view name, std::string_view message);
+// The credits image until a key is pressed; the screen comes back exactly.
+void showCredits();

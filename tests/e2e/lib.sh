@@ -56,11 +56,17 @@ wait_gone() {
 
 type_line() { tm send-keys -l "$1"; tm send-keys Enter; }
 
-# A KESTRIN.CFG with the default record, so that Kestrin starts without its form.
+# A KESTRIN.CFG with the default record, so that Kestrin starts without its form; with an
+# argument, the list directory is C:\ instead of C:\PELKO\.
 write_default_config() {
   printf 'List\0\0\0\0\0' >"$work/KESTRIN.CFG"
   for _ in 1 2 3; do printf 'Empty\0\0\0\0' >>"$work/KESTRIN.CFG"; done
   for _ in 1 2 3; do printf 'Empty\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >>"$work/KESTRIN.CFG"; done
-  printf 'C:\\PELKO\\\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >>"$work/KESTRIN.CFG"
+  if [ -n "${1:-}" ]; then
+    printf 'C:\\' >>"$work/KESTRIN.CFG"
+    head -c 33 /dev/zero >>"$work/KESTRIN.CFG"
+  else
+    printf 'C:\\PELKO\\\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >>"$work/KESTRIN.CFG"
+  fi
   [ "$(stat -c %s "$work/KESTRIN.CFG")" = 147 ] || fail "default KESTRIN.CFG is not 147 bytes"
 }

@@ -26,7 +26,7 @@ struct MenuItem {
 };
 
 struct MenuDefinition {
-  bool ownWindow = true;
+  bool ownWindow = true;  // false: drawn in the active window, both bar directions, letters only move
   int top = 0, left = 0, bottom = 0, right = 0;
   BorderType border = 0;
   TextAttribute borderAttr = 0, windowAttr = 0;
@@ -222,7 +222,8 @@ int runMenu() {
   for (const MenuItem& item : menu.items) drawItem(menu, item, false);
   size_t current = 0;
   while (menu.items[current].tag != menu.initialTag) ++current;
-  const bool vertical = menu.layout == menuVertical;
+  const bool upDown = menu.layout == menuVertical || !menu.ownWindow;
+  const bool leftRight = menu.layout == menuHorizontal || !menu.ownWindow;
   for (;;) {
     showBar(menu, current);
     const int key = readKey();
@@ -236,9 +237,9 @@ int runMenu() {
     } else if (key == keyEnter) {
       choose = true;
     } else if (key == keyUp || key == keyDown) {
-      if (vertical) next = verticalNeighbour(menu, current, key == keyUp ? -1 : 1);
+      if (upDown) next = verticalNeighbour(menu, current, key == keyUp ? -1 : 1);
     } else if (key == keyLeft || key == keyRight) {
-      if (!vertical) next = readingNeighbour(menu, current, key == keyLeft ? -1 : 1);
+      if (leftRight) next = readingNeighbour(menu, current, key == keyLeft ? -1 : 1);
     } else if (key == keyHome || key == keyEnd) {
       const std::vector<size_t> order = readingOrder(menu);
       next = key == keyHome ? order.front() : order.back();

@@ -16,7 +16,8 @@ constexpr int menuVertical = 34;
 // The menu window and the action run right after it opens (none when empty).
 void beginMenu(int top, int left, int bottom, int right, BorderType border, TextAttribute borderAttr,
                TextAttribute windowAttr, void (*openAction)());
-// A menu drawn in the active window instead of a window of its own; a letter only moves the bar.
+// A menu drawn in the active window instead of a window of its own: Up, Down, Left and Right
+// all move the bar, and a letter only moves it.
 void beginMenuInActiveWindow();
 void addMenuItem(int row, int column, std::string_view text, char hotLetter, int tag,
                  MenuAction selectAction, HelpCategory helpCategory);

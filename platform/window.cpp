@@ -20,6 +20,7 @@ struct Window {
   bool shadow = false;
   std::vector<Cell> under;  // the cells the window (and its shadow) covers, in footprint order
   int cursorRow = 0, cursorColumn = 0;
+  bool pendingScroll = false;  // a line ended on the bottom row: scroll before the next character
   std::string title;
   int titlePosition = 0;
   TextAttribute titleAttr = 0;
@@ -334,6 +335,7 @@ void clearWindow() {
   }
   fillInside(*w);
   w->cursorRow = w->cursorColumn = 0;
+  w->pendingScroll = false;
   placeHardwareCursor(*w);
   toolkitStatus = statusOk;
 }
@@ -376,19 +378,21 @@ void windowWrite(std::string_view text) {
   }
   const int width = insideWidth(*w);
   const int height = insideHeight(*w);
-  auto newLine = [&] {
-    w->cursorColumn = 0;
-    if (w->cursorRow + 1 < height) {
-      ++w->cursorRow;
-      return;
-    }
-    // Scroll the inside up by one row.
+  auto scrollUp = [&] {
     for (int row = insideTop(*w); row < insideBottom(*w); ++row) {
       for (int column = insideLeft(*w); column <= insideRight(*w); ++column) cellAt(row, column) = cellAt(row + 1, column);
     }
     for (int column = insideLeft(*w); column <= insideRight(*w); ++column) {
       cellAt(insideBottom(*w), column) = Cell{' ', w->windowAttr};
     }
+  };
+  // A line that ends on the bottom row scrolls the inside only when more text follows, so a
+  // text that fills the window exactly stays whole.
+  auto newLine = [&] {
+    w->cursorColumn = 0;
+    if (w->pendingScroll) scrollUp();
+    w->pendingScroll = w->cursorRow + 1 >= height;
+    if (!w->pendingScroll) ++w->cursorRow;
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -407,6 +411,10 @@ void windowWrite(std::string_view text) {
     } else if (c == '\a') {
       writeStandardOutput("\a");
     } else {
+      if (w->pendingScroll) {
+        scrollUp();
+        w->pendingScroll = false;
+      }
       cellAt(insideTop(*w) + w->cursorRow, insideLeft(*w) + w->cursorColumn) = Cell{c, w->textAttr};
       if (++w->cursorColumn >= width) newLine();
     }
@@ -438,6 +446,7 @@ void windowGotoXY(int row, int column) {
   }
   w->cursorRow = row;
   w->cursorColumn = column;
+  w->pendingScroll = false;
   placeHardwareCursor(*w);
   toolkitStatus = statusOk;
 }

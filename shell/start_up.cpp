@@ -13,6 +13,7 @@
 #include "platform/status.h"
 #include "shell/main_menu.h"
 #include "shell/status_lines.h"
+#include "toolkit/help.h"
 
 WindowHandle backgroundWindow = 0;
 SavedScreen savedDosScreen{};
@@ -40,6 +41,7 @@ void startUp() {
   saveScreen(savedDosScreen);
   dosScreenSaved = true;
   setCursorShape(CursorShape::Hidden);
+  defineHelp("KESTRIN.HLP", keyF1, 0x4E, 0x40, 0x4F, 0x1F, addShadow);
   showCreditsImage();
   delayTicks(startUpTicks);
 }

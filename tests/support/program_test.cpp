@@ -39,6 +39,7 @@ void ProgramTest::SetUp() {
   attemptCount = 0;
   dosScreenSaved = false;
   helpStackDepth = 0;
+  helpDefined = false;
 }
 
 void ProgramTest::TearDown() {

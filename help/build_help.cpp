@@ -1,0 +1,170 @@
+// Builds KESTRIN.HLP from the help source, and checks the source on the way: every category
+// 1 to 33 present, every cross-reference naming a category, no line wider than the help
+// window (62 characters) and no page taller (17 lines). Any failed check fails the build.
+//
+// Source: "@topic NUMBER NAME" starts a category, "@page" starts its next page, lines beginning
+// with "#" are comments; ^Name^ in a line is a cross-reference, ^^ a caret.
+//
+// usage: build_help SOURCE OUTPUT
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int firstCategory = 1, lastCategory = 33;
+constexpr size_t lineWidth = 62, pageHeight = 17, nameLength = 29;
+
+struct Topic {
+  int number = 0;
+  std::string name;
+  std::vector<std::vector<std::string>> pages{1};
+  int sourceLine = 0;
+};
+
+struct Problems {
+  int count = 0;
+  void add(int line, const std::string& what) {
+    std::cerr << "help source line " << line << ": " << what << "\n";
+    ++count;
+  }
+};
+
+// The width of a line as shown (carets of cross-references take no column) and its references.
+size_t shownWidth(const std::string& line, std::vector<std::string>& references, bool& unclosed) {
+  size_t width = 0;
+  bool inReference = false;
+  std::string reference;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '^' && i + 1 < line.size() && line[i + 1] == '^') {
+      ++width;
+      ++i;
+    } else if (line[i] == '^') {
+      if (inReference) references.push_back(reference);
+      reference.clear();
+      inReference = !inReference;
+    } else {
+      ++width;
+      if (inReference) reference += line[i];
+    }
+  }
+  unclosed = inReference;
+  return width;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+void appendLittleEndian(std::string& out, int64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: build_help SOURCE OUTPUT\n";
+    return 2;
+  }
+  std::ifstream source(argv[1]);
+  if (!source) {
+    std::cerr << "build_help: cannot read " << argv[1] << "\n";
+    return 1;
+  }
+  std::vector<Topic> topics;
+  std::vector<std::pair<int, std::string>> references;  // source line, name
+  Problems problems;
+  std::string line;
+  for (int number = 1; std::getline(source, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '#') continue;
+    if (line.rfind("@topic ", 0) == 0) {
+      Topic topic;
+      std::istringstream fields(line.substr(7));
+      fields >> topic.number;
+      std::getline(fields >> std::ws, topic.name);
+      topic.sourceLine = number;
+      if (topic.number == 0) problems.add(number, "a topic needs a number other than 0");
+      if (topic.name.empty() || topic.name.size() > nameLength) problems.add(number, "a topic needs a name of 1 to 29 characters");
+      topics.push_back(std::move(topic));
+      continue;
+    }
+    if (topics.empty()) {
+      if (!line.empty()) problems.add(number, "text before the first @topic");
+      continue;
+    }
+    if (line == "@page") {
+      topics.back().pages.emplace_back();
+      continue;
+    }
+    if (line.size() >= 2 && line[0] == '*') problems.add(number, "a shown line may not begin with '*'");
+    std::vector<std::string> names;
+    bool unclosed = false;
+    if (shownWidth(line, names, unclosed) > lineWidth) problems.add(number, "line wider than 62 characters");
+    if (unclosed) problems.add(number, "a cross-reference is not closed on its line");
+    for (const std::string& name : names) references.emplace_back(number, name);
+    topics.back().pages.back().push_back(line);
+  }
+
+  std::set<int> numbers;
+  std::set<std::string> names;
+  for (Topic& topic : topics) {
+    // Blank lines at the end of a page are left out.
+    for (auto& page : topic.pages) {
+      while (!page.empty() && page.back().empty()) page.pop_back();
+      if (page.size() > pageHeight) problems.add(topic.sourceLine, "a page of '" + topic.name + "' is longer than 17 lines");
+    }
+    if (!numbers.insert(topic.number).second) problems.add(topic.sourceLine, "category number used twice");
+    if (!names.insert(lower(topic.name)).second) problems.add(topic.sourceLine, "category name used twice");
+  }
+  for (int n = firstCategory; n <= lastCategory; ++n) {
+    if (numbers.count(n) == 0) problems.add(0, "category " + std::to_string(n) + " is missing");
+  }
+  for (const auto& [number, name] : references) {
+    if (names.count(lower(name)) == 0) problems.add(number, "cross-reference to no category: " + name);
+  }
+  if (problems.count != 0) {
+    std::cerr << "build_help: " << problems.count << " problem(s) in " << argv[1] << "\n";
+    return 1;
+  }
+
+  const std::string header = "*I Kestrin help file, built from the help source\n";
+  std::string texts;
+  std::vector<size_t> offsets;
+  const size_t textStart = header.size() + (topics.size() + 1) * 36;
+  for (const Topic& topic : topics) {
+    offsets.push_back(textStart + texts.size());
+    for (size_t p = 0; p < topic.pages.size(); ++p) {
+      if (p > 0) texts += "*P\n";
+      for (const std::string& shown : topic.pages[p]) texts += shown + "\n";
+    }
+    texts += "*E\n";
+  }
+  std::string out = header;
+  for (size_t i = 0; i < topics.size(); ++i) {
+    appendLittleEndian(out, topics[i].number, 2);
+    std::string name = topics[i].name;
+    name.resize(30, '\0');
+    out += name;
+    appendLittleEndian(out, static_cast<int64_t>(offsets[i]), 4);
+  }
+  appendLittleEndian(out, 0, 2);
+  out += std::string(30, '\0');
+  appendLittleEndian(out, -1, 4);
+  out += texts;
+  std::ofstream output(argv[2], std::ios::binary | std::ios::trunc);
+  output << out;
+  if (!output) {
+    std::cerr << "build_help: cannot write " << argv[2] << "\n";
+    return 1;
+  }
+  return 0;
+}

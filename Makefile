@@ -4,7 +4,11 @@ TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 DEMO_DIR   ?= run/demo
 
-.PHONY: run test build deps clean
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZERS      ?= help_file
+
+.PHONY: run test fuzz build deps clean
 
 deps:
 	@scripts/install-deps
@@ -24,5 +28,19 @@ test: deps
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each fuzz target for FUZZ_SECONDS, from its kept corpus (crashing inputs stay there as cases).
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DKESTRIN_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@for f in $(FUZZERS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$f && cp -n tests/fuzz/corpus/$$f/* $(FUZZ_BUILD)/corpus/$$f/ 2>/dev/null; \
+	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	    -artifact_prefix=$(CURDIR)/tests/fuzz/corpus/$$f/crash- \
+	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/tests/fuzz/corpus/$$f >$(FUZZ_BUILD)/$$f.log 2>&1 \
+	    || { tail -40 $(FUZZ_BUILD)/$$f.log; exit 1; }; \
+	  tail -1 $(FUZZ_BUILD)/$$f.log; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) run
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) run

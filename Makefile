@@ -6,7 +6,7 @@ DEMO_DIR   ?= run/demo
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZERS      ?= help_file
+FUZZERS      ?= help_file key_decoder board_files field_mask command_line dos_paths
 
 .PHONY: run test fuzz build deps clean
 
@@ -36,7 +36,7 @@ fuzz: deps
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$f && cp -n tests/fuzz/corpus/$$f/* $(FUZZ_BUILD)/corpus/$$f/ 2>/dev/null; \
 	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
-	    -artifact_prefix=$(CURDIR)/tests/fuzz/corpus/$$f/crash- \
+	    -artifact_prefix=$(CURDIR)/tests/fuzz/corpus/$$f/ \
 	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/tests/fuzz/corpus/$$f >$(FUZZ_BUILD)/$$f.log 2>&1 \
 	    || { tail -40 $(FUZZ_BUILD)/$$f.log; exit 1; }; \
 	  tail -1 $(FUZZ_BUILD)/$$f.log; \

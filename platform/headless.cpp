@@ -19,6 +19,7 @@ std::deque<ScriptedKey> script;
 long long pendingPause = 0;  // pause for the next key added
 std::string output;
 int frames = 0;
+int (*keySource)() = nullptr;
 int childRuns = 0;
 ScreenCells screenAtChild{};
 
@@ -62,6 +63,8 @@ void headlessPause(long long milliseconds) { pendingPause += milliseconds; }
 
 size_t headlessKeysLeft() { return script.size(); }
 
+void setHeadlessKeySource(int (*source)()) { keySource = source; }
+
 const std::string& headlessOutput() { return output; }
 
 void clearHeadlessOutput() { output.clear(); }
@@ -69,6 +72,10 @@ void clearHeadlessOutput() { output.clear(); }
 int headlessFrames() { return frames; }
 
 int headlessWaitKey(long long deadlineTick, bool wakeEachSecond) {
+  if (script.empty() && keySource != nullptr) {
+    const int key = keySource();
+    if (key >= 0) script.push_back({key, 0});
+  }
   if (script.empty() && deadlineTick < 0) throw HeadlessKeysExhausted{};
   constexpr long long never = 1LL << 60;
   const long long toKey = script.empty() ? never : script.front().pauseBefore;

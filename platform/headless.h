@@ -24,6 +24,8 @@ void headlessType(std::string_view text);
 // The next key comes this many milliseconds after the one before it is read (or after now).
 void headlessPause(long long milliseconds);
 size_t headlessKeysLeft();
+// When the script runs out, keys come from this source, typed at once (-1: none left).
+void setHeadlessKeySource(int (*source)());
 // Everything written to standard output (and the bells), in order.
 const std::string& headlessOutput();
 void clearHeadlessOutput();

@@ -20,15 +20,18 @@ void createMissingBoardFile() {
   FileHandle file = openFile(boardFileName, OpenMode::ReadWrite);
   if (file == noFile) {
     file = openFile(boardFileName, OpenMode::CreateReadWrite);
-    seekFile(file, 0);
+    long long offset = 0;
     for (const DefaultBoard& board : defaultBoards) {
       copyToField(boardRecord.name, sizeof boardRecord.name, board.name);
       copyToField(boardRecord.number, sizeof boardRecord.number, board.number);
-      writeFile(file, &boardRecord, sizeof boardRecord);
+      writeRecord(file, offset, &boardRecord, sizeof boardRecord);
+      offset += sizeof boardRecord;
     }
     copyToField(boardRecord.name, sizeof boardRecord.name, "EMPTY");
     copyToField(boardRecord.number, sizeof boardRecord.number, "0-000-000-0000");
-    for (int i = 0; i < defaultBoardCount - 3; ++i) writeFile(file, &boardRecord, sizeof boardRecord);
+    for (int i = 0; i < defaultBoardCount - 3; ++i, offset += sizeof boardRecord) {
+      writeRecord(file, offset, &boardRecord, sizeof boardRecord);
+    }
   }
   closeFile(file);
 }
@@ -40,10 +43,7 @@ void readBoard(int n) {
   readFile(boardFile, &boardRecord, sizeof boardRecord);
 }
 
-void writeBoard() {
-  seekFile(boardFile, recordOffset);
-  writeFile(boardFile, &boardRecord, sizeof boardRecord);
-}
+void writeBoard() { writeRecord(boardFile, recordOffset, &boardRecord, sizeof boardRecord); }
 
 void openBoardFile() {
   closeFile(boardFile);

@@ -30,8 +30,7 @@ void createMissingConfigFile() {
     copyToField(configRecord.keyCommand[i], sizeof configRecord.keyCommand[i], "Empty");
     copyToField(configRecord.keyDescription[i], sizeof configRecord.keyDescription[i], "Empty");
   }
-  seekFile(configFile, 0);
-  writeFile(configFile, &configRecord, sizeof configRecord);
+  writeRecord(configFile, 0, &configRecord, sizeof configRecord);
   closeFile(configFile);
   editConfiguration();
 }
@@ -69,10 +68,7 @@ void editConfiguration() {
   trimTrailingBlanks(c.listUtility, sizeof c.listUtility);
   trimTrailingBlanks(c.listDirectory, sizeof c.listDirectory);
   for (auto& command : c.keyCommand) trimTrailingBlanks(command, sizeof command);
-  if (toolkitStatus == statusOk) {
-    seekFile(configFile, 0);
-    writeFile(configFile, &configRecord, sizeof configRecord);
-  }
+  if (toolkitStatus == statusOk) writeRecord(configFile, 0, &configRecord, sizeof configRecord);
   closeWindow();
   setIdleAction(showClock);
   closeFile(configFile);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 std::string hostPath(std::string_view dosName) { return resolveForCreation(dosName); }
@@ -53,6 +54,16 @@ size_t writeFile(FileHandle file, const void* from, size_t length) {
     done += static_cast<size_t>(n);
   }
   return done;
+}
+
+bool writeRecord(FileHandle file, long long offset, const void* from, size_t length) {
+  struct stat info{};
+  if (file == noFile || fstat(file, &info) != 0 || !seekFile(file, offset)) return false;
+  if (writeFile(file, from, length) == length) return true;
+  if (offset + static_cast<long long>(length) > info.st_size) {
+    (void)!ftruncate(file, std::max<off_t>(info.st_size, 0));
+  }
+  return false;
 }
 
 bool seekFile(FileHandle file, long long offset) {

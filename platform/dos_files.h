@@ -25,6 +25,9 @@ FileHandle openFile(std::string_view dosName, OpenMode mode);
 // Bytes read (0 at the end of the file or on an invalid handle).
 size_t readFile(FileHandle file, void* into, size_t length);
 size_t writeFile(FileHandle file, const void* from, size_t length);
+// Writes a whole record at an offset. A write that the disk cuts short (full, or over a size
+// limit) leaves no part of the record behind past the file's old end. False on failure.
+bool writeRecord(FileHandle file, long long offset, const void* from, size_t length);
 bool seekFile(FileHandle file, long long offset);
 // Closes the handle if it is open and makes it noFile.
 void closeFile(FileHandle& file);

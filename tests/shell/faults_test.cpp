@@ -37,25 +37,29 @@ TEST_F(Faults, ConfigurationFileReplacedByADirectoryStillLetsTheProgramRun) {
 }
 
 TEST_F(Faults, AFullDiskLeavesTheBoardFileAsItWas) {
-  createMissingBoardFile();
-  const std::string before = fileBytes("KESTRIN.DAT");
-  // The file may not grow: saving an entry past its end is refused by the system.
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit small{2067, RLIM_INFINITY};
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  small.rlim_max = saved.rlim_max;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  headlessType("cb");
-  for (int i = 1; i < 20; ++i) headlessKeys({keyDown});
-  headlessKeys({keyEnter, keyCtrlU});
-  headlessType("far away");
-  headlessKeys({keyCtrlEnter, keyEsc, keyDown});
-  const int result = runKestrin();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(fileBytes("KESTRIN.DAT"), before);
-  EXPECT_TRUE(allAttr(16, 55, 16, 69, 0x30));  // back on Configure Stuff, and Down moved the bar
+  // The disk takes no more than a limit: a save past the end is refused whole (entry 20) or
+  // cut short after 50 bytes (entry 14); either way the file keeps no part of the record.
+  for (int entry : {20, 14}) {
+    TearDown();
+    SetUp();
+    createMissingBoardFile();
+    const std::string before = fileBytes("KESTRIN.DAT");
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small{2067 + 50, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    headlessType("cb");
+    for (int i = 1; i < entry; ++i) headlessKeys({keyDown});
+    headlessKeys({keyEnter, keyCtrlU});
+    headlessType("far away");
+    headlessKeys({keyCtrlEnter, keyEsc, keyDown});
+    const int result = runKestrin();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(fileBytes("KESTRIN.DAT"), before) << entry;
+    EXPECT_TRUE(allAttr(16, 55, 16, 69, 0x30));  // back on Configure Stuff, and Down moved the bar
+  }
 }
 
 TEST_F(Faults, BoardFileEmptiedByAnotherProgramWhileKestrinRuns) {

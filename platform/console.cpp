@@ -159,7 +159,7 @@ void writeWhileSuspended(std::string_view text) {
   std::fflush(stdout);
 }
 
-bool terminationRequested() { return kind == ConsoleKind::Terminal && terminalTerminationRequested(); }
+int terminationSignal() { return kind == ConsoleKind::Terminal ? terminalTerminationSignal() : 0; }
 
 void setTerminationAction(void (*action)()) { terminalOnTermination(action); }
 

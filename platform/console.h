@@ -39,8 +39,8 @@ void resumeConsole();
 // Text that the platform writes while an outside program has the terminal (the command
 // interpreter's messages).
 void writeWhileSuspended(std::string_view text);
-// True once a terminating signal has arrived and waits for outside programs should end.
-bool terminationRequested();
+// The terminating signal once one has arrived (waits for outside programs should end), else 0.
+int terminationSignal();
 
 // What SIGTERM and SIGHUP (and the terminal closing) run; it must end the process.
 void setTerminationAction(void (*action)());

@@ -76,7 +76,7 @@ std::string userShell() {
 }
 
 [[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments) {
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH}) signal(s, SIG_DFL);
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGTTOU, SIGTTIN}) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -88,28 +88,47 @@ std::string userShell() {
   _exit(127);
 }
 
-// Waits for the children; a terminating signal to Kestrin is passed on to them.
+constexpr int childGraceMilliseconds = 3000;
+
+int statusOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 256 + WTERMSIG(waitStatus); }
+
+// Waits for the children. A terminating signal to Kestrin is passed on to them; those still
+// running after a grace period (an interactive shell ignores SIGTERM) are killed.
 int waitForChildren(const std::vector<pid_t>& children) {
-  int lastStatus = -1;
-  bool forwarded = false;
-  for (size_t i = 0; i < children.size(); ++i) {
-    int status = 0;
-    for (;;) {
-      if (waitpid(children[i], &status, 0) == children[i]) break;
-      if (errno != EINTR) {
-        status = -1;
-        break;
+  std::vector<int> statuses(children.size(), -1);
+  std::vector<bool> done(children.size(), false);
+  int forwardedFor = 0;  // milliseconds since the signal was passed on, or -1 before
+  size_t left = children.size();
+  while (left > 0) {
+    if (terminationSignal() != 0) {
+      if (forwardedFor == 0) {
+        for (size_t i = 0; i < children.size(); ++i) {
+          if (!done[i]) kill(children[i], terminationSignal());
+        }
       }
-      if (terminationRequested() && !forwarded) {
-        for (pid_t child : children) kill(child, SIGTERM);
-        forwarded = true;
+      if (forwardedFor >= childGraceMilliseconds) {
+        for (size_t i = 0; i < children.size(); ++i) {
+          if (!done[i]) kill(children[i], SIGKILL);
+        }
       }
     }
-    if (i + 1 == children.size()) {
-      lastStatus = status == -1 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+    for (size_t i = 0; i < children.size(); ++i) {
+      int status = 0;
+      if (!done[i] && waitpid(children[i], &status, terminationSignal() != 0 ? WNOHANG : 0) == children[i]) {
+        statuses[i] = statusOf(status);
+        done[i] = true;
+        --left;
+      } else if (!done[i] && errno == ECHILD) {
+        done[i] = true;
+        --left;
+      }
+    }
+    if (left > 0 && terminationSignal() != 0) {
+      usleep(50000);
+      forwardedFor += 50;
     }
   }
-  return lastStatus;
+  return statuses.back();
 }
 
 int openRedirect(const CommandStage& stage, bool output) {

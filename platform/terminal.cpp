@@ -34,7 +34,7 @@ bool active = false;
 bool dead = false;  // the terminal has gone: no more reads or writes
 int signalPipe[2] = {-1, -1};
 void (*terminationAction)() = nullptr;
-volatile sig_atomic_t terminationRequested = 0;
+volatile sig_atomic_t terminationRequested = 0;  // the terminating signal that arrived, or 0
 termios rawTermios{};
 
 KeyDecoder decoder;
@@ -70,7 +70,7 @@ void writeAll(std::string_view bytes) {
 
 void onSignal(int signal) {
   const int saved = errno;
-  if (signal != SIGWINCH) terminationRequested = 1;
+  if (signal != SIGWINCH) terminationRequested = signal;
   const unsigned char byte = static_cast<unsigned char>(signal);
   if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
   errno = saved;
@@ -103,6 +103,10 @@ void installHandlers() {
   crash.sa_flags = SA_RESETHAND;
   for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &crash, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Kestrin takes the terminal back after outside programs even when one of them (a shell
+  // ended by a signal) left another process group in the foreground.
+  signal(SIGTTOU, SIG_IGN);
+  signal(SIGTTIN, SIG_IGN);
 }
 
 void drawFrame() {
@@ -257,10 +261,11 @@ void terminalSuspend(TextAttribute clearedAttr) {
 void terminalResume() {
   if (!active) return;
   installSignalHandlers();
+  tcsetpgrp(ttyFd, getpgrp());
   tcsetattr(ttyFd, TCSADRAIN, &rawTermios);
   terminalFlushInput();
   writeAll(enterSequence);
   readSize();
 }
 
-bool terminalTerminationRequested() { return terminationRequested != 0; }
+int terminalTerminationSignal() { return terminationRequested; }

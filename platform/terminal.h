@@ -19,5 +19,6 @@ void terminalOnTermination(void (*action)());
 void terminalSuspend(TextAttribute clearedAttr);
 // Takes it back: raw mode, stale input dropped, the alternate screen again, every cell repainted.
 void terminalResume();
-// True once SIGTERM or SIGHUP has arrived (the next key wait ends the program).
-bool terminalTerminationRequested();
+// The terminating signal (SIGTERM, SIGHUP, ...) once one has arrived, else 0; the next key
+// wait ends the program.
+int terminalTerminationSignal();

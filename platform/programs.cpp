@@ -76,7 +76,7 @@ std::string userShell() {
 }
 
 [[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments) {
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGTTOU, SIGTTIN}) signal(s, SIG_DFL);
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH}) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

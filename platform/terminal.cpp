@@ -103,10 +103,6 @@ void installHandlers() {
   crash.sa_flags = SA_RESETHAND;
   for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(s, &crash, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  // Kestrin takes the terminal back after outside programs even when one of them (a shell
-  // ended by a signal) left another process group in the foreground.
-  signal(SIGTTOU, SIG_IGN);
-  signal(SIGTTIN, SIG_IGN);
 }
 
 void drawFrame() {
@@ -261,8 +257,12 @@ void terminalSuspend(TextAttribute clearedAttr) {
 void terminalResume() {
   if (!active) return;
   installSignalHandlers();
+  // Takes the terminal back even when an outside program (a shell ended by a signal) left
+  // another process group in the foreground.
+  signal(SIGTTOU, SIG_IGN);
   tcsetpgrp(ttyFd, getpgrp());
   tcsetattr(ttyFd, TCSADRAIN, &rawTermios);
+  signal(SIGTTOU, SIG_DFL);
   terminalFlushInput();
   writeAll(enterSequence);
   readSize();

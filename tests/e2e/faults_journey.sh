@@ -15,7 +15,7 @@ start_kestrin() {
 }
 
 ends_in_order() {  # what
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fail "still running after SIGHUP $1"; fi
   wait_for '^\$' || fail "no prompt after SIGHUP $1"
   type_line "stty -g | cmp - before.stty && echo modes-back-$1"

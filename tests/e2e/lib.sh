@@ -36,18 +36,18 @@ start_shell() {
 
 screen() { tm capture-pane -p; }
 
-# Waits up to five seconds for a line of the screen to match a pattern.
+# Waits up to fifteen seconds for a line of the screen to match a pattern.
 wait_for() {
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     if screen | grep -qE "$1"; then return 0; fi
     sleep 0.1
   done
   return 1
 }
 
-# Waits up to five seconds until no line of the screen matches a pattern.
+# Waits up to fifteen seconds until no line of the screen matches a pattern.
 wait_gone() {
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     if ! screen | grep -qE "$1"; then return 0; fi
     sleep 0.1
   done

@@ -1,0 +1,40 @@
+// Installed help, documents and stand-ins.
+#include "platform/installed_data.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/dos_paths.h"
+
+#ifndef KESTRIN_DATA_DIR
+#define KESTRIN_DATA_DIR "/usr/local/share/kestrin"
+#endif
+#ifndef KESTRIN_LIBEXEC_DIR
+#define KESTRIN_LIBEXEC_DIR "/usr/local/libexec/kestrin"
+#endif
+
+void provideMissingDataFiles() {
+  for (const char* name : {"KESTRIN.HLP", "KESTRIN.DOC", "PELKO.DOC"}) {
+    if (!resolveExisting(name).empty()) continue;
+    const std::string installed = std::string(KESTRIN_DATA_DIR) + "/" + name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(installed, error)) continue;
+    const std::string target = resolveForCreation(name);
+    if (!target.empty() && std::filesystem::copy_file(installed, target, error)) {
+      std::fprintf(stderr, "kestrin: copied %s from %s\n", name, KESTRIN_DATA_DIR);
+    }
+  }
+}
+
+void addStandInsToPath() {
+  struct stat info{};
+  if (stat(KESTRIN_LIBEXEC_DIR, &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  const char* path = std::getenv("PATH");
+  const std::string extended = std::string(path != nullptr && *path != 0 ? path : "/usr/bin:/bin") + ":" + KESTRIN_LIBEXEC_DIR;
+  setenv("PATH", extended.c_str(), 1);
+}

@@ -1,0 +1,10 @@
+// The files an installed Kestrin brings along: the help file and the documents, copied into
+// the current directory when they are missing there, and the stand-ins for the outside
+// programs, found after everything else on the PATH.
+#pragma once
+
+// Copies KESTRIN.HLP, KESTRIN.DOC and PELKO.DOC from the installed data when the current
+// directory lacks them; says so on standard error for each one.
+void provideMissingDataFiles();
+// Puts the installed stand-ins (pelko, list, pkunzip) at the end of PATH for outside programs.
+void addStandInsToPath();

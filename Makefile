@@ -22,20 +22,22 @@ run: build
 	@scripts/make-demo $(BUILD) $(DEMO_DIR)
 	@cd $(DEMO_DIR) && PATH="$(CURDIR)/$(BUILD)/outside:$$PATH" "$(CURDIR)/$(BUILD)/kestrin"
 
-# Build with AddressSanitizer and UBSan and run every test.
+# Build with AddressSanitizer and UBSan and run every test, then every fuzz target over its
+# kept corpus (the crashing inputs found so far stay there as regression cases).
 test: deps
 	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=0
 
-# Each fuzz target for FUZZ_SECONDS, from its kept corpus (crashing inputs stay there as cases).
+# Each fuzz target for FUZZ_SECONDS from its kept corpus; FUZZ_SECONDS=0 only replays the corpus.
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DKESTRIN_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZERS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$f && cp -n tests/fuzz/corpus/$$f/* $(FUZZ_BUILD)/corpus/$$f/ 2>/dev/null; \
-	  echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-	  $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	  echo "$(if $(filter 0,$(FUZZ_SECONDS)),replaying the corpus of $$f,fuzzing $$f for $(FUZZ_SECONDS) s)"; \
+	  $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz $(if $(filter 0,$(FUZZ_SECONDS)),-runs=0,-max_total_time=$(FUZZ_SECONDS)) -max_len=8192 \
 	    -artifact_prefix=$(CURDIR)/tests/fuzz/corpus/$$f/ \
 	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/tests/fuzz/corpus/$$f >$(FUZZ_BUILD)/$$f.log 2>&1 \
 	    || { tail -40 $(FUZZ_BUILD)/$$f.log; exit 1; }; \

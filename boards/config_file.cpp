@@ -5,13 +5,13 @@
 #include "boards/board_editor.h"
 #include "boards/text_length.h"
 #include "platform/keyboard.h"
-#include "platform/menu.h"
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/window.h"
 #include "runs/command_runner.h"
 #include "shell/main_menu.h"
 #include "shell/status_lines.h"
+#include "shell/sub_menu.h"
 #include "toolkit/form.h"
 
 ConfigRecord configRecord{};
@@ -78,12 +78,8 @@ void editConfiguration() {
 
 void configureMenu() {
   lastChoice = 'C';
-  beginMenu(9, 28, 11, 51, 3, 0x6E, 0x4F, addShadow);
-  addMenuItem(0, 1, "BBS's", 'B', 'B', nullptr, 15);
-  addMenuItem(0, 8, "Things", 'T', 'T', nullptr, 3);
-  addMenuItem(0, 16, "Pelko", 'P', 'P', nullptr, 16);
-  endMenu('B', menuHorizontal, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
-  switch (runMenu()) {
+  static constexpr SubMenuItem items[] = {{1, "BBS's", 15, nullptr}, {8, "Things", 3, nullptr}, {16, "Pelko", 16, nullptr}};
+  switch (runSubMenu(9, 28, 11, 51, items)) {
     case 'B': editBoards(); break;
     case 'T': editConfiguration(); break;
     case 'P': runCommand("pelko config", false); break;

@@ -9,12 +9,12 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
-#include "platform/menu.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 #include "runs/command_runner.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
+#include "shell/sub_menu.h"
 
 namespace {
 // Shows a document through the viewer, or the error box when it is not there.
@@ -63,15 +63,12 @@ void showCredits() {
 
 void miscMenu() {
   lastChoice = 'M';
-  beginMenu(9, 22, 12, 58, 3, 0x6E, 0x4F, addShadow);
-  addMenuItem(0, 1, "Credits", 'C', 'C', nullptr, 21);
-  addMenuDescription(1, 5, 0x4E, "Kestrin Credits");
-  addMenuItem(0, 10, "Pelko Docs", 'P', 'P', nullptr, 22);
-  addMenuDescription(1, 5, 0x4E, "Pelko Documentation");
-  addMenuItem(0, 22, "Kestrin Docs", 'K', 'K', nullptr, 23);
-  addMenuDescription(1, 5, 0x4E, "Kestrin Documentation");
-  endMenu('C', menuHorizontal, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
-  const int choice = runMenu();
+  static constexpr SubMenuItem items[] = {
+      {1, "Credits", 21, "Kestrin Credits"},
+      {10, "Pelko Docs", 22, "Pelko Documentation"},
+      {22, "Kestrin Docs", 23, "Kestrin Documentation"},
+  };
+  const int choice = runSubMenu(9, 22, 12, 58, items);
   takeMainMenuOffScreen();
   switch (choice) {
     case 'C': showCredits(); break;

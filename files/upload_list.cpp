@@ -8,10 +8,9 @@
 #include "files/documents.h"
 #include "files/file_browser.h"
 #include "platform/dos_files.h"
-#include "platform/menu.h"
-#include "platform/window.h"
 #include "runs/command_runner.h"
 #include "shell/main_menu.h"
+#include "shell/sub_menu.h"
 
 void tagFile(std::string_view path) {
   const std::string listName =
@@ -28,15 +27,12 @@ void tagFile(std::string_view path) {
 
 void tagUploadMenu() {
   lastChoice = 'T';
-  beginMenu(9, 19, 12, 61, 3, 0x6E, 0x4F, addShadow);
-  addMenuItem(0, 1, "Tag Files", 'T', 'T', nullptr, 28);
-  addMenuDescription(1, 5, 0x4E, "Tag Files for Upload");
-  addMenuItem(0, 12, "View Tags", 'V', 'V', nullptr, 29);
-  addMenuDescription(1, 5, 0x4E, "View Upload File List");
-  addMenuItem(0, 23, "Delete Tags", 'D', 'D', nullptr, 30);
-  addMenuDescription(1, 5, 0x4E, "Delete Upload File List");
-  endMenu('T', menuHorizontal, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
-  const int choice = runMenu();
+  static constexpr SubMenuItem items[] = {
+      {1, "Tag Files", 28, "Tag Files for Upload"},
+      {12, "View Tags", 29, "View Upload File List"},
+      {23, "Delete Tags", 30, "Delete Upload File List"},
+  };
+  const int choice = runSubMenu(9, 19, 12, 61, items);
   takeMainMenuOffScreen();
   switch (choice) {
     case 'T': editFileMask(TagMode); break;

@@ -6,11 +6,7 @@ outside=$2
 demo=$3
 extra_path=$outside
 source "$(dirname "$0")/lib.sh"
-cp -R "$demo"/. "$work"/
-write_default_config
-start_shell
-type_line "$kestrin"
-wait_for 'View File List' || fail "no main menu"
+start_in_demo
 
 tm send-keys v
 wait_for 'Edit File Mask' || fail "no mask edit"

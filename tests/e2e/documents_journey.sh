@@ -6,11 +6,7 @@ outside=$2
 demo=$3
 extra_path=$outside
 source "$(dirname "$0")/lib.sh"
-cp -R "$demo"/. "$work"/
-write_default_config root
-start_shell
-type_line "$kestrin"
-wait_for 'View File List' || fail "no main menu"
+start_in_demo root
 
 tm send-keys m
 wait_for 'Kestrin Credits' || fail "no Misc. sub-menu"

@@ -7,11 +7,7 @@ outside=$2
 demo=$3
 extra_path=$outside
 source "$(dirname "$0")/lib.sh"
-cp -R "$demo"/. "$work"/
-write_default_config
-start_shell
-type_line "$kestrin"
-wait_for 'View File List' || fail "no main menu"
+start_in_demo
 
 # Get New List from Cedar Ridge, busy for its first two calls, with three attempts.
 tm send-keys g

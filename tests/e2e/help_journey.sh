@@ -7,12 +7,8 @@ demo=$3
 help=$4
 extra_path=$outside
 source "$(dirname "$0")/lib.sh"
-cp -R "$demo"/. "$work"/
 cp "$help" "$work"/
-write_default_config
-start_shell
-type_line "$kestrin"
-wait_for 'View File List' || fail "no main menu"
+start_in_demo
 
 tm send-keys F1
 wait_for '\[ Help \]' || fail "no help window"

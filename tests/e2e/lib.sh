@@ -70,3 +70,13 @@ write_default_config() {
   fi
   [ "$(stat -c %s "$work/KESTRIN.CFG")" = 147 ] || fail "default KESTRIN.CFG is not 147 bytes"
 }
+
+# Copies $demo into the work directory, writes the default configuration (with an argument,
+# the list directory is C:\), and starts $kestrin in a shell until its main menu shows.
+start_in_demo() {
+  cp -R "$demo"/. "$work"/
+  write_default_config "$@"
+  start_shell
+  type_line "$kestrin"
+  wait_for 'View File List' || fail "no main menu"
+}

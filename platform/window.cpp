@@ -156,6 +156,16 @@ void becameActive(const Window& w) {
 }
 
 Window* active() { return windows.empty() ? nullptr : &windows.back(); }
+
+// The active window, or none with toolkitStatus 4.
+Window* activeOrStatus() {
+  if (windows.empty()) toolkitStatus = statusNoActiveWindow;
+  return active();
+}
+
+bool insideHolds(const Window& w, int row, int column) {
+  return row >= 0 && row < insideHeight(w) && column >= 0 && column < insideWidth(w);
+}
 }  // namespace
 
 WindowHandle openWindow(int top, int left, int bottom, int right, BorderType border,
@@ -249,11 +259,8 @@ std::vector<WindowHandle> openWindowHandles() {
 }
 
 void resizeWindow(int bottom, int right) {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
   if (!onScreen(bottom, right) || bottom - w->top < 2 * borderWidth(*w) || right - w->left < 2 * borderWidth(*w)) {
     toolkitStatus = statusBadCoordinates;
     return;
@@ -292,11 +299,8 @@ void resizeWindow(int bottom, int right) {
 }
 
 void setWindowTitle(std::string_view title, int position, TextAttribute attr) {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
   w->title = std::string(title);
   w->titlePosition = position;
   w->titleAttr = displayAttr(attr);
@@ -318,21 +322,15 @@ void windowBorderMessage(bool bottom, int offset, std::string_view text, TextAtt
 }
 
 void addShadow() {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
   if (!w->shadow) applyShadow(*w);
   toolkitStatus = statusOk;
 }
 
 void clearWindow() {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
   fillInside(*w);
   w->cursorRow = w->cursorColumn = 0;
   w->pendingScroll = false;
@@ -341,12 +339,9 @@ void clearWindow() {
 }
 
 void windowPrint(int row, int column, std::string_view text, TextAttribute attr) {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
-  if (row < 0 || row >= insideHeight(*w) || column < 0 || column >= insideWidth(*w)) {
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
+  if (!insideHolds(*w, row, column)) {
     toolkitStatus = statusBadCoordinates;
     return;
   }
@@ -356,11 +351,8 @@ void windowPrint(int row, int column, std::string_view text, TextAttribute attr)
 }
 
 void windowCentre(int row, std::string_view text, TextAttribute attr) {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
   const int width = insideWidth(*w);
   const int length = static_cast<int>(text.size());
   if (length > width) {
@@ -371,11 +363,8 @@ void windowCentre(int row, std::string_view text, TextAttribute attr) {
 }
 
 void windowWrite(std::string_view text) {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
   const int width = insideWidth(*w);
   const int height = insideHeight(*w);
   auto scrollUp = [&] {
@@ -424,23 +413,17 @@ void windowWrite(std::string_view text) {
 }
 
 void windowPutCharacter(char character) {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
   cellAt(insideTop(*w) + w->cursorRow, insideLeft(*w) + w->cursorColumn) =
       Cell{static_cast<unsigned char>(character), w->textAttr};
   toolkitStatus = statusOk;
 }
 
 void windowGotoXY(int row, int column) {
-  Window* w = active();
-  if (w == nullptr) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
-  if (row < 0 || row >= insideHeight(*w) || column < 0 || column >= insideWidth(*w)) {
+  Window* w = activeOrStatus();
+  if (w == nullptr) return;
+  if (!insideHolds(*w, row, column)) {
     toolkitStatus = statusBadCoordinates;
     return;
   }

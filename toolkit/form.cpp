@@ -46,6 +46,13 @@ InputForm* activeForm() {
   return nullptr;
 }
 
+// The active window's form, or none with toolkitStatus 4 (no window) or 19 (no form).
+InputForm* formOfActiveWindow() {
+  InputForm* form = activeWindow() == 0 ? nullptr : activeForm();
+  if (form == nullptr) toolkitStatus = activeWindow() == 0 ? statusNoActiveWindow : statusNoFormBegin;
+  return form;
+}
+
 void releaseForm(const InputForm* form) {
   forms.erase(std::find_if(forms.begin(), forms.end(), [form](const InputForm& f) { return &f == form; }));
 }
@@ -334,16 +341,8 @@ void beginForm(TextAttribute fieldAttr, TextAttribute editAttr) {
 
 void defineField(int row, int column, std::span<char> buffer, FieldMask mask, char conversion,
                  int editMode, FieldValidator validator, HelpCategory helpCategory) {
-  WindowGeometry g{};
-  if (!activeWindowGeometry(g)) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
-  InputForm* form = activeForm();
-  if (form == nullptr) {
-    toolkitStatus = statusNoFormBegin;
-    return;
-  }
+  InputForm* form = formOfActiveWindow();
+  if (form == nullptr) return;
   windowGotoXY(row, column);
   if (toolkitStatus != statusOk) return;
   InputField field;
@@ -375,15 +374,8 @@ void defineField(int row, int column, std::span<char> buffer, FieldMask mask, ch
 }
 
 void readForm() {
-  if (activeWindow() == 0) {
-    toolkitStatus = statusNoActiveWindow;
-    return;
-  }
-  InputForm* form = activeForm();
-  if (form == nullptr) {
-    toolkitStatus = statusNoFormBegin;
-    return;
-  }
+  InputForm* form = formOfActiveWindow();
+  if (form == nullptr) return;
   if (form->fields.empty()) {
     toolkitStatus = statusNoFields;
     return;

@@ -64,17 +64,11 @@ long long ticksToMilliseconds(long long ticks) {
   return (ticks * tickDenominator * 1000 + tickNumerator - 1) / tickNumerator;
 }
 
-long long millisecondsToTicks(long long milliseconds) {
-  return milliseconds * tickNumerator / (tickDenominator * 1000);
-}
-
 void useFakeClock(int secondOfDay) {
   fakeClock = true;
   fakeNanos = 0;
   fakeStartSecond = secondOfDay;
 }
-
-bool fakeClockInUse() { return fakeClock; }
 
 void advanceFakeClockMilliseconds(long long milliseconds) { fakeNanos += milliseconds * 1000000; }
 

@@ -16,9 +16,7 @@ long long millisecondsToNextSecond();
 // Whole milliseconds from now until the clock shows the given tick (0 when it already does).
 long long millisecondsUntilTick(long long tick);
 long long ticksToMilliseconds(long long ticks);
-long long millisecondsToTicks(long long milliseconds);
 
 // The fake clock: starts at the given second of the day and moves only by advanceFakeClock.
 void useFakeClock(int secondOfDay);
-bool fakeClockInUse();
 void advanceFakeClockMilliseconds(long long milliseconds);

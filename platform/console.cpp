@@ -64,7 +64,6 @@ bool headlessConsoleInUse() { return kind == ConsoleKind::Headless; }
 
 void presentScreen() {
   if (kind == ConsoleKind::Terminal) terminalPresent(screenCells, screenCursor);
-  if (kind == ConsoleKind::Headless) headlessPresent();
 }
 
 int waitKeyEvent(long long deadlineTick, bool wakeEachSecond) {

@@ -34,8 +34,6 @@ constexpr Utf8Table buildUtf8Table() {
 constexpr Utf8Table utf8Table = buildUtf8Table();
 }  // namespace
 
-char32_t cp437Glyph(unsigned char byte) { return cp437Glyphs[byte]; }
-
 std::string_view cp437ToUtf8(unsigned char byte) {
   return std::string_view(utf8Table.bytes[byte].data(), utf8Table.lengths[byte]);
 }

@@ -48,7 +48,6 @@ constexpr unsigned char cp437ByteOf(char32_t glyph) {
   return 0;
 }
 
-char32_t cp437Glyph(unsigned char byte);
 std::string_view cp437ToUtf8(unsigned char byte);
 // The CP437 byte that shows a Unicode code point, or -1 when none does.
 int unicodeToCp437(char32_t codePoint);

@@ -18,7 +18,6 @@ struct ScriptedKey {
 std::deque<ScriptedKey> script;
 long long pendingPause = 0;  // pause for the next key added
 std::string output;
-int frames = 0;
 int (*keySource)() = nullptr;
 int childRuns = 0;
 ScreenCells screenAtChild{};
@@ -42,7 +41,6 @@ void startHeadlessConsole(int secondOfDay) {
   script.clear();
   pendingPause = 0;
   output.clear();
-  frames = 0;
   childRuns = 0;
   fillScreen(Cell{});
   screenCursor = CursorState{};
@@ -68,8 +66,6 @@ void setHeadlessKeySource(int (*source)()) { keySource = source; }
 const std::string& headlessOutput() { return output; }
 
 void clearHeadlessOutput() { output.clear(); }
-
-int headlessFrames() { return frames; }
 
 int headlessWaitKey(long long deadlineTick, bool wakeEachSecond) {
   if (script.empty() && keySource != nullptr) {
@@ -98,8 +94,6 @@ void headlessFlushInput() {
 void headlessDelay(long long ticks) { advance(millisecondsUntilTick(clockTicks() + ticks)); }
 
 void headlessRecordOutput(std::string_view text) { output += text; }
-
-void headlessPresent() { ++frames; }
 
 int headlessChildRuns() { return childRuns; }
 

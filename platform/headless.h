@@ -29,8 +29,6 @@ void setHeadlessKeySource(int (*source)());
 // Everything written to standard output (and the bells), in order.
 const std::string& headlessOutput();
 void clearHeadlessOutput();
-// How many frames have been presented.
-int headlessFrames();
 // How many times the console has been handed to outside programs.
 int headlessChildRuns();
 // The screen as it was handed to the last outside program.
@@ -41,5 +39,4 @@ int headlessWaitKey(long long deadlineTick, bool wakeEachSecond);
 void headlessFlushInput();
 void headlessDelay(long long ticks);
 void headlessRecordOutput(std::string_view text);
-void headlessPresent();
 void headlessChildStarted();

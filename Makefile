@@ -35,7 +35,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DKESTRIN_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZERS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$f && cp -n tests/fuzz/corpus/$$f/* $(FUZZ_BUILD)/corpus/$$f/ 2>/dev/null; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$f tests/fuzz/corpus/$$f; \
 	  echo "$(if $(filter 0,$(FUZZ_SECONDS)),replaying the corpus of $$f,fuzzing $$f for $(FUZZ_SECONDS) s)"; \
 	  $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz $(if $(filter 0,$(FUZZ_SECONDS)),-runs=0,-max_total_time=$(FUZZ_SECONDS)) -max_len=8192 \
 	    -artifact_prefix=$(CURDIR)/tests/fuzz/corpus/$$f/ \

@@ -4,18 +4,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/menu.h"
-#include "platform/window.h"
-#include "runs/attempts.h"
 #include "boards/config_file.h"
 #include "files/documents.h"
 #include "files/file_browser.h"
 #include "files/upload_list.h"
 #include "platform/keyboard.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+#include "runs/attempts.h"
 #include "runs/command_runner.h"
 #include "runs/downloader_operations.h"
-#include "shell/status_lines.h"
 #include "shell/start_up.h"
+#include "shell/status_lines.h"
 
 char lastChoice = 'V';
 

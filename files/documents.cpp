@@ -16,8 +16,6 @@
 #include "shell/start_up.h"
 #include "shell/sub_menu.h"
 
-namespace {
-// Shows a document through the viewer, or the error box when it is not there.
 void showDocument(const char* fileName, const char* shownName) {
   if (!fileExists(fileName)) {
     showNotFound(shownName);
@@ -26,7 +24,6 @@ void showDocument(const char* fileName, const char* shownName) {
   const std::string viewer(fieldText(configRecord.listUtility, sizeof configRecord.listUtility));
   runCommand(" " + viewer + " " + fileName, false);
 }
-}  // namespace
 
 bool fileExists(std::string_view name) {
   FileHandle file = openFile(name, OpenMode::ReadOnly);

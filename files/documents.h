@@ -7,6 +7,9 @@ void miscMenu();
 // True when a file of that name (in the current directory when relative) can be opened for
 // reading; directories and missing files give false.
 bool fileExists(std::string_view name);
+// Shows a file of the current directory through the viewer (" List NAME"), or the error box
+// with its shown name when the file is not there.
+void showDocument(const char* fileName, const char* shownName);
 // The error box: the bell, the name, "Was not found." and a key to go on.
 void showNotFound(std::string_view name);
 // The same box with another second line.

@@ -8,7 +8,6 @@
 #include "files/documents.h"
 #include "files/file_browser.h"
 #include "platform/dos_files.h"
-#include "runs/command_runner.h"
 #include "shell/main_menu.h"
 #include "shell/sub_menu.h"
 
@@ -36,14 +35,7 @@ void tagUploadMenu() {
   takeMainMenuOffScreen();
   switch (choice) {
     case 'T': editFileMask(TagMode); break;
-    case 'V':
-      if (!fileExists("UP.LST")) {
-        showNotFound("Up.Lst");
-      } else {
-        const std::string viewer(fieldText(configRecord.listUtility, sizeof configRecord.listUtility));
-        runCommand(" " + viewer + " UP.LST", false);
-      }
-      break;
+    case 'V': showDocument("UP.LST", "Up.Lst"); break;
     case 'D':
       if (fileExists("UP.LST")) removeFile("UP.LST");
       break;

@@ -113,12 +113,11 @@ int waitForChildren(const std::vector<pid_t>& children) {
       }
     }
     for (size_t i = 0; i < children.size(); ++i) {
+      if (done[i]) continue;
       int status = 0;
-      if (!done[i] && waitpid(children[i], &status, terminationSignal() != 0 ? WNOHANG : 0) == children[i]) {
-        statuses[i] = statusOf(status);
-        done[i] = true;
-        --left;
-      } else if (!done[i] && errno == ECHILD) {
+      const pid_t ended = waitpid(children[i], &status, terminationSignal() != 0 ? WNOHANG : 0);
+      if (ended == children[i] || (ended < 0 && errno == ECHILD)) {
+        if (ended == children[i]) statuses[i] = statusOf(status);
         done[i] = true;
         --left;
       }

@@ -114,7 +114,10 @@ void decodeMouse(KeyDecoder& decoder, const Csi& csi, std::vector<int>& out) {
   const int column = static_cast<int>(std::clamp(csi.params[1], 1L, 1000L)) - 1;
   const int row = static_cast<int>(std::clamp(csi.params[2], 1L, 1000L)) - 1;
   const bool press = csi.final == 'M';
-  if (buttons & 64) return;  // wheel
+  if (buttons & 64) {  // the wheel moves the bar like the pointer does
+    if ((buttons & 3) < 2) out.push_back(((buttons & 1) ? keyDown : keyUp) | keyMouseMotion);
+    return;
+  }
   if (buttons & 32) {
     if (decoder.mouseRow >= 0) {
       const int dy = std::clamp(row - decoder.mouseRow, -25, 25);

@@ -117,7 +117,8 @@ TEST(KeyDecoder, MouseButtonsAreEnterAndEsc) {
   EXPECT_EQ(decode("\x1b[<0;10;5M\x1b[<0;10;5m"), std::vector<int>{keyEnter});
   EXPECT_EQ(decode("\x1b[<2;10;5M\x1b[<2;10;5m"), std::vector<int>{keyEsc});
   EXPECT_TRUE(decode("\x1b[<1;10;5M").empty());   // middle button
-  EXPECT_TRUE(decode("\x1b[<64;10;5M").empty());  // wheel
+  EXPECT_EQ(decode("\x1b[<64;10;5M\x1b[<65;10;5M"),
+            (std::vector<int>{keyUp | keyMouseMotion, keyDown | keyMouseMotion}));  // the wheel
 }
 
 TEST(KeyDecoder, MouseMovementIsOneArrowPerCellMarkedAsMotion) {

@@ -12,26 +12,20 @@
 #include <unordered_set>
 #include <strings.h>
 
+#include "platform/ascii.h"
+
 namespace {
 constexpr std::string_view allowedPunctuation = "!#$%&'()-@^_`{}~";
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 bool allowed(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || allowedPunctuation.find(c) != std::string_view::npos;
-}
-
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), upper);
-  return out;
 }
 
 std::string sanitized(std::string_view part, size_t length) {
   std::string out;
   for (char c : part) {
     if (out.size() == length) break;
-    const char u = upper(c);
+    const char u = asciiUpper(c);
     out += allowed(u) ? u : '_';
   }
   return out;
@@ -68,12 +62,12 @@ unsigned char attributesOf(std::string_view name, const struct stat& info) {
 // Gives every entry its DOS name: itself in upper case where it can, else an alias.
 void assignDosNames(std::vector<DosEntry>& entries) {
   std::unordered_map<std::string, int> upperCount;
-  for (const DosEntry& e : entries) ++upperCount[upperCase(e.hostName)];
+  for (const DosEntry& e : entries) ++upperCount[asciiUpperCase(e.hostName)];
   std::unordered_set<std::string> taken;
   std::vector<size_t> needAlias;
   for (size_t i = 0; i < entries.size(); ++i) {
     DosEntry& e = entries[i];
-    const std::string upper = upperCase(e.hostName);
+    const std::string upper = asciiUpperCase(e.hostName);
     if (e.hostName == "." || e.hostName == ".." || (isValid83(upper) && upperCount[upper] == 1)) {
       e.dosName = upper;
       taken.insert(upper);

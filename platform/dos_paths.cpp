@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 
 namespace {
@@ -23,16 +24,8 @@ std::array<Drive, 26> drives;
 bool loaded = false;
 char current = 'C';
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
 Drive* driveFor(char letter) {
-  letter = upper(letter);
+  letter = asciiUpper(letter);
   if (letter < 'A' || letter > 'Z') return nullptr;
   Drive& d = drives[static_cast<size_t>(letter - 'A')];
   return d.hostRoot.empty() ? nullptr : &d;
@@ -103,7 +96,7 @@ std::string resolve(std::string_view dosPath, bool lastMayBeMissing) {
     const bool last = i + 1 == split.components.size();
     if (found.empty()) {
       if (!(last && lastMayBeMissing) || !isDirectory(path)) return {};
-      return path + "/" + upperCase(split.components[i]);
+      return path + "/" + asciiUpperCase(split.components[i]);
     }
     path += "/" + found;
   }
@@ -121,9 +114,9 @@ void loadDriveTable() {
     while (!list.empty()) {
       const size_t end = std::min(list.find(';'), list.size());
       const std::string_view entry = list.substr(0, end);
-      if (entry.size() > 2 && entry[1] == '=' && upper(entry[0]) >= 'A' && upper(entry[0]) <= 'Z') {
+      if (entry.size() > 2 && entry[1] == '=' && asciiUpper(entry[0]) >= 'A' && asciiUpper(entry[0]) <= 'Z') {
         const std::string root(entry.substr(2));
-        if (isDirectory(root)) drives[static_cast<size_t>(upper(entry[0]) - 'A')].hostRoot = root;
+        if (isDirectory(root)) drives[static_cast<size_t>(asciiUpper(entry[0]) - 'A')].hostRoot = root;
       }
       list.remove_prefix(std::min(end + 1, list.size()));
     }
@@ -149,7 +142,7 @@ bool driveExists(char letter) {
 
 bool setCurrentDrive(char letter) {
   if (!driveExists(letter)) return false;
-  current = upper(letter);
+  current = asciiUpper(letter);
   return true;
 }
 
@@ -157,7 +150,7 @@ std::string currentDirectory(char drive) {
   loadDriveTable();
   const Drive* d = driveFor(drive);
   if (d == nullptr) return {};
-  std::string path = std::string(1, upper(drive)) + ":\\";
+  std::string path = std::string(1, asciiUpper(drive)) + ":\\";
   for (size_t i = 0; i < d->cwdDos.size(); ++i) path += (i == 0 ? "" : "\\") + d->cwdDos[i];
   return path;
 }

@@ -3,9 +3,9 @@
 
 #include <array>
 
-namespace {
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+#include "platform/ascii.h"
 
+namespace {
 // One part of a name or pattern, blank-padded to its width; "*" fills the rest with "?".
 template <size_t N>
 std::array<char, N> templateOf(std::string_view part) {
@@ -16,7 +16,7 @@ std::array<char, N> templateOf(std::string_view part) {
       for (size_t j = i; j < N; ++j) out[j] = '?';
       break;
     }
-    out[i] = upper(part[i]);
+    out[i] = asciiUpper(part[i]);
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
@@ -109,7 +110,7 @@ char readOneAnswer(std::string_view answers, char defaultAnswer) {
       answer = defaultAnswer;
     } else {
       const int c = keyCharacter(key);
-      const char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      const char upper = asciiUpper(static_cast<char>(c));
       if (upper != 0 && answers.find(upper) != std::string_view::npos) answer = upper;
     }
     if (answer == 0) continue;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -116,10 +117,9 @@ size_t readingNeighbour(const MenuDefinition& menu, size_t current, int directio
 // The next item after the current one, in the order added and wrapping, with that hot letter.
 int findHotLetter(const MenuDefinition& menu, size_t current, int character) {
   const size_t n = menu.items.size();
-  auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
   for (size_t step = 1; step <= n; ++step) {
     const size_t i = (current + step) % n;
-    if (lower(static_cast<unsigned char>(menu.items[i].hotLetter)) == lower(character)) return static_cast<int>(i);
+    if (asciiLower(static_cast<int>(static_cast<unsigned char>(menu.items[i].hotLetter))) == asciiLower(character)) return static_cast<int>(i);
   }
   return -1;
 }

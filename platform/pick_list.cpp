@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/status.h"
@@ -50,15 +51,13 @@ void draw(const Layout& l, std::span<const std::string_view> strings, int topRow
   windowGotoXY(barRow, entryColumn(l, bar % l.columns));
 }
 
-int lowerCase(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
 // The next string after the bar, wrapping, whose first character is c in either case.
 int findByFirstCharacter(std::span<const std::string_view> strings, int bar, int c) {
   const int n = static_cast<int>(strings.size());
   for (int step = 1; step <= n; ++step) {
     const int i = (bar + step) % n;
     const std::string_view s = strings[static_cast<size_t>(i)];
-    if (!s.empty() && lowerCase(static_cast<unsigned char>(s[0])) == lowerCase(c)) return i;
+    if (!s.empty() && asciiLower(static_cast<int>(static_cast<unsigned char>(s[0]))) == asciiLower(c)) return i;
   }
   return -1;
 }

@@ -5,19 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_search.h"
 #include "platform/pick_list.h"
 #include "platform/status.h"
 
 namespace {
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
-
 // Resolves the starting directory by changing to it, reads it back, and restores the current
 // drive and that drive's directory. Empty when it cannot be entered.
 std::string startingDirectory(std::string_view fileSpec) {
@@ -84,7 +78,7 @@ std::string pickFile(int top, int left, int bottom, int right, BorderType border
     return {};
   }
   for (bool first = true;; first = false) {
-    const std::string searchSpec = upperCase(pickDirectory + filePattern);
+    const std::string searchSpec = asciiUpperCase(pickDirectory + filePattern);
     const std::vector<std::string> entries = listing(pickDirectory, searchSpec);
     if (entries.empty()) {
       if (first || pickDirectory.size() <= 3) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -272,15 +273,13 @@ void wordRight(InputForm& form) {
 char convertCase(const InputForm& form, const MaskPosition& position, char c) {
   const InputField& field = form.fields[static_cast<size_t>(form.current)];
   const char letter = position.kind == MaskPosition::Kind::Class ? position.classLetter : 0;
-  auto upper = [](char x) { return x >= 'a' && x <= 'z' ? static_cast<char>(x - 32) : x; };
-  auto lower = [](char x) { return x >= 'A' && x <= 'Z' ? static_cast<char>(x + 32) : x; };
   if (letter == 'M' || field.conversion == MixedCase) {
     const char before = form.cursor == 0 ? ' ' : field.text[static_cast<size_t>(form.cursor - 1)];
     const bool startsWord = form.cursor == 0 || std::strchr(" ,-./_", before) != nullptr;
-    return startsWord ? upper(c) : lower(c);
+    return startsWord ? asciiUpper(c) : asciiLower(c);
   }
-  if (letter == 'U' || field.conversion == UpperCase) return upper(c);
-  if (letter == 'L' || field.conversion == LowerCase) return lower(c);
+  if (letter == 'U' || field.conversion == UpperCase) return asciiUpper(c);
+  if (letter == 'L' || field.conversion == LowerCase) return asciiLower(c);
   return c;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "platform/menu.h"
 #include "platform/screen.h"
@@ -185,10 +186,7 @@ HelpCategory categoryToShow() {
 
 void defineHelp(std::string_view fileName, int hotKey, TextAttribute windowAttr, TextAttribute textAttr,
                 TextAttribute selectAttr, TextAttribute barAttr, void (*openAction)()) {
-  settings.fileName = std::string(fileName);
-  for (char& c : settings.fileName) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  settings.fileName = asciiUpperCase(fileName);
   settings.windowAttr = displayAttr(windowAttr);
   settings.textAttr = displayAttr(textAttr);
   settings.selectAttr = displayAttr(selectAttr);

@@ -3,21 +3,20 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/dos_files.h"
 
 namespace {
 constexpr size_t largestHelpFile = 4 << 20;  // more is no help file
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 bool startsWith(std::string_view line, char marker) {
-  return line.size() >= 2 && line[0] == '*' && lower(line[1]) == marker;
+  return line.size() >= 2 && line[0] == '*' && asciiLower(line[1]) == marker;
 }
 
 bool equalNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   }
   return true;
 }

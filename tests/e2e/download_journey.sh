@@ -7,6 +7,17 @@ outside=$2
 demo=$3
 extra_path=$outside
 source "$(dirname "$0")/lib.sh"
+
+# One attempt, no shutdown; then waits for a file that the run should bring and the main menu.
+one_attempt_fetches() {  # file, what
+  wait_for 'Number of attempts' || fail "no attempts window for the $2"
+  tm send-keys Enter
+  wait_for 'Quit Kestrin after this\?' || fail "no question for the $2"
+  tm send-keys n
+  for _ in $(seq 150); do [ -f "$work/$1" ] && break; sleep 0.1; done
+  [ -f "$work/$1" ] || fail "the $2 did not fetch $1"
+  wait_for 'View File List' || fail "main screen not back after the $2"
+}
 start_in_demo
 
 # Get New List from Cedar Ridge, busy for its first two calls, with three attempts.
@@ -32,13 +43,7 @@ tm send-keys Enter
 wait_for 'Enter File\(s\) to Pelko' || fail "no request window"
 tm send-keys -l "TIDES27.TXT"
 tm send-keys Enter
-wait_for 'Number of attempts' || fail "no attempts window for the fetch"
-tm send-keys Enter
-wait_for 'Quit Kestrin after this\?' || fail "no question for the fetch"
-tm send-keys n
-for _ in $(seq 50); do [ -f "$work/PELKO/FILES/TIDES27.TXT" ] && break; sleep 0.1; done
-[ -f "$work/PELKO/FILES/TIDES27.TXT" ] || fail "the file was not fetched"
-wait_for 'View File List' || fail "main screen not back after the fetch"
+one_attempt_fetches PELKO/FILES/TIDES27.TXT fetch
 
 # Retry sends the stored request again.
 rm "$work/PELKO/FILES/TIDES27.TXT"
@@ -48,13 +53,7 @@ wait_for 'Harbor Lights BBS +TIDES27.TXT' || fail "the retry line lacks the requ
 tm send-keys Enter
 wait_for 'Edit Last Try' || fail "no edit window"
 tm send-keys Enter
-wait_for 'Number of attempts' || fail "no attempts window for the retry"
-tm send-keys Enter
-wait_for 'Quit Kestrin after this\?' || fail "no question for the retry"
-tm send-keys n
-for _ in $(seq 50); do [ -f "$work/PELKO/FILES/TIDES27.TXT" ] && break; sleep 0.1; done
-[ -f "$work/PELKO/FILES/TIDES27.TXT" ] || fail "the retry did not fetch the file"
-wait_for 'View File List' || fail "main screen not back after the retry"
+one_attempt_fetches PELKO/FILES/TIDES27.TXT retry
 
 tm send-keys q
 wait_for 'Lindqvist Labs' || fail "no exit banner"

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "boards/text_length.h"
+#include "shell/main_menu.h"
+#include "toolkit/error_box.h"
 
 BoardRecord boardRecord{};
 FileHandle boardFile = noFile;
-int currentBoard = 1;
 long long recordOffset = 0;
 
 const std::array<DefaultBoard, 3> defaultBoards = {{
@@ -16,38 +17,108 @@ const std::array<DefaultBoard, 3> defaultBoards = {{
     {"Night Owl Data Line", "1-415-555-0123"},
 }};
 
-void createMissingBoardFile() {
-  FileHandle file = openFile(boardFileName, OpenMode::ReadWrite);
-  if (file == noFile) {
-    file = openFile(boardFileName, OpenMode::CreateReadWrite);
-    long long offset = 0;
-    for (const DefaultBoard& board : defaultBoards) {
-      copyToField(boardRecord.name, sizeof boardRecord.name, board.name);
-      copyToField(boardRecord.number, sizeof boardRecord.number, board.number);
-      writeRecord(file, offset, &boardRecord, sizeof boardRecord);
-      offset += sizeof boardRecord;
-    }
-    copyToField(boardRecord.name, sizeof boardRecord.name, "EMPTY");
-    copyToField(boardRecord.number, sizeof boardRecord.number, "0-000-000-0000");
-    for (int i = 0; i < defaultBoardCount - 3; ++i, offset += sizeof boardRecord) {
-      writeRecord(file, offset, &boardRecord, sizeof boardRecord);
-    }
+namespace {
+constexpr const char* shownFileName = "KESTRIN.DAT";
+
+// The default records, when KESTRIN.DAT could not be created: they serve for this run.
+std::array<BoardRecord, defaultBoardCount> defaultRecords{};
+bool defaultsInMemory = false;
+bool boardFileSeen = false;  // it was there (or made) once this run: its loss is news
+FileStamp shownStamp;
+
+// The 13 records of a new file, built in the working record one after another (each over what
+// the one before left in it).
+void buildDefaultRecords() {
+  size_t k = 0;
+  for (const DefaultBoard& board : defaultBoards) {
+    copyToField(boardRecord.name, sizeof boardRecord.name, board.name);
+    copyToField(boardRecord.number, sizeof boardRecord.number, board.number);
+    defaultRecords[k++] = boardRecord;
   }
-  closeFile(file);
+  copyToField(boardRecord.name, sizeof boardRecord.name, "EMPTY");
+  copyToField(boardRecord.number, sizeof boardRecord.number, "0-000-000-0000");
+  while (k < defaultRecords.size()) defaultRecords[k++] = boardRecord;
+}
+
+BoardRead blankEntry(BoardRead why) {
+  boardRecord = BoardRecord{};
+  return why;
+}
+}  // namespace
+
+void createMissingBoardFile() {
+  defaultsInMemory = false;
+  if (entryExists(boardFileName)) {
+    boardFileSeen = true;
+    FileHandle file = openFile(boardFileName, OpenMode::ReadOnly);
+    if (file == noFile) showErrorBox(shownFileName, "Could not be read.");
+    closeFile(file);
+    return;
+  }
+  buildDefaultRecords();
+  boardFileSeen = createWholeFile(boardFileName, defaultRecords.data(), sizeof defaultRecords);
+  if (!boardFileSeen) {
+    showErrorBox(shownFileName, "Could not be written.");
+    defaultsInMemory = true;
+  }
+}
+
+BoardRead readEntry(int n) {
+  recordOffset = static_cast<long long>(n - 1) * sizeof(BoardRecord);
+  if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
+  if (boardFile == noFile) {
+    if (!defaultsInMemory) return blankEntry(BoardRead::Unreadable);
+    if (n > defaultBoardCount) return blankEntry(BoardRead::Blank);
+    boardRecord = defaultRecords[static_cast<size_t>(n - 1)];
+    return BoardRead::Whole;
+  }
+  BoardRecord record{};
+  if (!seekFile(boardFile, recordOffset) || readFile(boardFile, &record, sizeof record) != sizeof record) {
+    return blankEntry(BoardRead::Blank);
+  }
+  boardRecord = record;
+  return BoardRead::Whole;
 }
 
 void readBoard(int n) {
-  currentBoard = n;
-  recordOffset = static_cast<long long>(n - 1) * sizeof(BoardRecord);
-  seekFile(boardFile, recordOffset);
-  readFile(boardFile, &boardRecord, sizeof boardRecord);
+  if (readEntry(n) != BoardRead::Unreadable) return;
+  showErrorBox(shownFileName, "Could not be read.");
+  returnToMainMenu();
 }
 
-void writeBoard() { writeRecord(boardFile, recordOffset, &boardRecord, sizeof boardRecord); }
+bool writeBoard() {
+  if (handleNamesFile(boardFile, boardFileName) &&
+      writeRecord(boardFile, recordOffset, &boardRecord, sizeof boardRecord)) {
+    return true;
+  }
+  showErrorBox(shownFileName, "Could not be written.");
+  return false;
+}
 
 void openBoardFile() {
   closeFile(boardFile);
+  if (boardFileSeen && !defaultsInMemory && !entryExists(boardFileName)) {
+    showNotFound(shownFileName);
+    const BoardRecord working = boardRecord;
+    createMissingBoardFile();
+    boardRecord = working;
+  }
   boardFile = openFile(boardFileName, OpenMode::ReadWrite);
+  if (boardFile == noFile) boardFile = openFile(boardFileName, OpenMode::ReadOnly);
+  if (boardFile != noFile) boardFileSeen = true;
 }
 
 void closeBoardFile() { closeFile(boardFile); }
+
+bool boardFileChanged() { return fileStamp(boardFileName) != shownStamp; }
+
+void noteBoardFileShown() { shownStamp = fileStamp(boardFileName); }
+
+void resetBoardFile() {
+  closeBoardFile();
+  boardRecord = BoardRecord{};
+  recordOffset = 0;
+  defaultsInMemory = false;
+  boardFileSeen = false;
+  shownStamp = FileStamp{};
+}

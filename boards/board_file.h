@@ -1,5 +1,6 @@
 // KESTRIN.DAT, the board directory: 159-byte records read into and written from one working
-// record through one handle that stays open for the whole run.
+// record through one handle that stays open for the whole run. A failure to read or write it
+// is shown in the error box; an entry that the file does not hold whole reads as blank.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -20,8 +21,7 @@ constexpr const char* boardFileName = "KESTRIN.DAT";
 
 extern BoardRecord boardRecord;  // the working record
 extern FileHandle boardFile;
-extern int currentBoard;         // 1 to 30: the entry read last
-extern long long recordOffset;   // its byte offset
+extern long long recordOffset;   // the byte offset of the entry read last
 
 struct DefaultBoard {
   const char* name;
@@ -30,10 +30,31 @@ struct DefaultBoard {
 // The three named boards of a new directory (the Pelko stand-in simulates the same three).
 extern const std::array<DefaultBoard, 3> defaultBoards;
 
-// Creates KESTRIN.DAT with its 13 default records when it cannot be opened read-write.
+// Creates KESTRIN.DAT with its 13 default records when it is missing, whole or not at all; a
+// file that cannot be created is reported and its defaults serve from memory for this run. A
+// file that exists but cannot be read is reported.
 void createMissingBoardFile();
+
+enum class BoardRead {
+  Whole,       // the entry's record, as the file holds it
+  Blank,       // past the end of the file, or a part record: the working record is all zeros
+  Unreadable,  // the file cannot be read at all: the working record is all zeros
+};
+// Reads entry n (1 to 30) into the working record, from the file that KESTRIN.DAT names now.
+BoardRead readEntry(int n);
+// The same for an operation on the entry picked: a file that cannot be read is reported and
+// the operation is abandoned for the main menu.
 void readBoard(int n);
-void writeBoard();
-// Opens KESTRIN.DAT read-write (no creation) into boardFile, closing the old handle first.
+// Writes the working record back to the entry read last; false, with the error box, when the
+// file does not take it whole.
+bool writeBoard();
+// Opens KESTRIN.DAT (read-write where it may be written, else read-only) into boardFile,
+// closing the old handle first. A file that has gone is reported and created afresh.
 void openBoardFile();
 void closeBoardFile();
+// True when KESTRIN.DAT on disk is no longer the file the board list was built from.
+bool boardFileChanged();
+// Remembers the file on disk as the one the board list shows.
+void noteBoardFileShown();
+// The state of a program that has not yet touched the file (tests, restarts).
+void resetBoardFile();

@@ -57,12 +57,12 @@ void putNameNumberTitle() { setWindowTitle(nameNumberTitle, titleLeft, 0x71); }
 
 void buildBoardList() {
   openBoardFile();
-  seekFile(boardFile, 0);
   for (int k = 1; k <= boardCount; ++k) {
-    readFile(boardFile, &boardRecord, sizeof boardRecord);
+    readEntry(k);
     storeLine(boardLines[static_cast<size_t>(k - 1)], mainLine(k));
     storeLine(retryLines[static_cast<size_t>(k - 1)], retryLine(k));
   }
+  noteBoardFileShown();
   if (boardListWindow == 0) {
     boardListWindow = openWindow(1, 1, 23, 47, 3, 0x71, 0x1F);
   } else {
@@ -76,12 +76,17 @@ void buildBoardList() {
   }
 }
 
+void refreshBoardList() {
+  if (boardFileChanged()) buildBoardList();
+}
+
 int pickBoard(BoardPickKind kind) {
   static constexpr std::string_view titles[] = {
       " Get List from Who? [ESC] to Abort ",
       " Pelko Files from Who? [ESC] to Abort ",
       " Configure which? [ESC] to Abort ",
   };
+  refreshBoardList();
   pushHelpCategory(2);
   activateWindow(boardListWindow);
   setWindowTitle(titles[static_cast<int>(kind)], titleCentred, 0x4E);
@@ -93,6 +98,7 @@ int pickBoard(BoardPickKind kind) {
 }
 
 int pickRetryBoard() {
+  refreshBoardList();
   activateWindow(boardListWindow);
   resizeWindow(23, 78);
   setWindowTitle(" Retry Which [ESC] to Abort ", titleCentred, 0x4E);

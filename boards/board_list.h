@@ -20,6 +20,9 @@ enum class BoardPickKind { GetList, FetchFiles, Configure };
 
 // Reads the 30 entries afresh, builds both sets of lines and draws the list window.
 void buildBoardList();
+// Builds the list again when KESTRIN.DAT has changed on disk since it was built (another
+// program wrote, replaced or removed it), so that no pick is made from stale lines.
+void refreshBoardList();
 // The board chosen, 1 to 30; Esc abandons the calling operation for the main menu.
 int pickBoard(BoardPickKind kind);
 // The same over the retry lines, in the list window widened to show the last requests.

@@ -12,31 +12,59 @@
 #include "shell/main_menu.h"
 #include "shell/status_lines.h"
 #include "shell/sub_menu.h"
+#include "toolkit/error_box.h"
 #include "toolkit/form.h"
 
 ConfigRecord configRecord{};
 FileHandle configFile = noFile;
 
-void createMissingConfigFile() {
-  configFile = openFile(configFileName, OpenMode::ReadWrite);
-  if (configFile != noFile) {
-    closeFile(configFile);
-    return;
-  }
-  configFile = openFile(configFileName, OpenMode::CreateReadWrite);
+namespace {
+constexpr const char* shownConfigName = "KESTRIN.CFG";
+
+void setDefaultConfig() {
+  configRecord = ConfigRecord{};
   copyToField(configRecord.listUtility, sizeof configRecord.listUtility, "List");
   copyToField(configRecord.listDirectory, sizeof configRecord.listDirectory, "C:\\PELKO\\");
   for (int i = 0; i < 3; ++i) {
     copyToField(configRecord.keyCommand[i], sizeof configRecord.keyCommand[i], "Empty");
     copyToField(configRecord.keyDescription[i], sizeof configRecord.keyDescription[i], "Empty");
   }
-  writeRecord(configFile, 0, &configRecord, sizeof configRecord);
+}
+
+// Stores the record: over the one in the file, or as a new file, whole or not at all.
+bool saveConfigRecord() {
+  if (!entryExists(configFileName)) return createWholeFile(configFileName, &configRecord, sizeof configRecord);
+  configFile = openFile(configFileName, OpenMode::ReadWrite);
+  const bool saved = writeRecord(configFile, 0, &configRecord, sizeof configRecord);
   closeFile(configFile);
+  return saved;
+}
+}  // namespace
+
+void loadConfigRecord() {
+  configFile = openFile(configFileName, OpenMode::ReadOnly);
+  readFile(configFile, &configRecord, sizeof configRecord);
+  closeFile(configFile);
+}
+
+void createMissingConfigFile() {
+  if (entryExists(configFileName)) {
+    configFile = openFile(configFileName, OpenMode::ReadOnly);
+    if (configFile == noFile) {
+      setDefaultConfig();  // what this run goes on with
+      showErrorBox(shownConfigName, "Could not be read.");
+    }
+    closeFile(configFile);
+    return;
+  }
+  setDefaultConfig();
+  if (!createWholeFile(configFileName, &configRecord, sizeof configRecord)) {
+    showErrorBox(shownConfigName, "Could not be written.");
+  }
   editConfiguration();
 }
 
 void editConfiguration() {
-  configFile = openFile(configFileName, OpenMode::ReadWrite);
   openWindow(7, 8, 18, 69, 3, 0x6E, 0x1F);
   addShadow();
   beginForm(0x30, 0x4F);
@@ -68,12 +96,17 @@ void editConfiguration() {
   trimTrailingBlanks(c.listUtility, sizeof c.listUtility);
   trimTrailingBlanks(c.listDirectory, sizeof c.listDirectory);
   for (auto& command : c.keyCommand) trimTrailingBlanks(command, sizeof command);
-  if (toolkitStatus == statusOk) writeRecord(configFile, 0, &configRecord, sizeof configRecord);
+  // A save that fails keeps the typed values for this run; the box says they are not kept.
+  const bool unsaved = toolkitStatus == statusOk && !saveConfigRecord();
+  if (unsaved) showErrorBox(shownConfigName, "Could not be written.");
   closeWindow();
   setIdleAction(showClock);
-  closeFile(configFile);
   setCursorShape(CursorShape::Hidden);
-  drawStatusLines();
+  if (unsaved) {
+    paintStatusLines();
+  } else {
+    drawStatusLines();
+  }
 }
 
 void configureMenu() {

@@ -20,9 +20,14 @@ constexpr const char* configFileName = "KESTRIN.CFG";
 extern ConfigRecord configRecord;
 extern FileHandle configFile;  // open only while the record is read or written
 
-// Creates KESTRIN.CFG with its defaults when it cannot be opened, then opens the form at once.
+// Creates KESTRIN.CFG with its defaults when it is missing (whole or not at all), then opens the
+// form at once. A file that cannot be created, or exists and cannot be read, is reported, and
+// the defaults serve for this run.
 void createMissingConfigFile();
-// The configuration form: saves on Enter, and always reloads and redraws the status lines.
+// Reads the record from KESTRIN.CFG; one that cannot be read leaves the record in memory as it is.
+void loadConfigRecord();
+// The configuration form: saves on Enter (a save that fails is reported), and always reloads
+// and redraws the status lines.
 void editConfiguration();
 // The "Configure Stuff" sub-menu: BBS's, Things, Pelko.
 void configureMenu();

@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/window.h"
 #include "runs/command_runner.h"
+#include "toolkit/error_box.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
 #include "shell/sub_menu.h"
@@ -31,21 +32,6 @@ bool fileExists(std::string_view name) {
   closeFile(file);
   return exists;
 }
-
-void showErrorBox(std::string_view name, std::string_view message) {
-  writeStandardOutput("\a");
-  if (openWindow(3, 19, 10, 61, 1, 0x4E, 0x4E) == 0) exitProgram();
-  setWindowTitle("[ ERROR ! ]", titleCentred, 0x4E);
-  setWindowTextAttr(0x4F);
-  windowCentre(1, name, 0x4F);
-  windowCentre(2, message, 0x4F);
-  windowPrint(3, 2, "Please check your directories.", 0x4F);
-  windowCentre(5, "Hit Any Key to Continue", 0x4F);
-  readConsoleKey();
-  closeWindow();
-}
-
-void showNotFound(std::string_view name) { showErrorBox(name, "Was not found."); }
 
 void showCredits() {
   SavedScreen saved;

@@ -1,5 +1,4 @@
-// The Misc. sub-menu with the credits and the two documents, the existence test, and the
-// error box that reports a missing document or upload list.
+// The Misc. sub-menu with the credits and the two documents, and the existence test.
 #pragma once
 #include <string_view>
 
@@ -10,9 +9,5 @@ bool fileExists(std::string_view name);
 // Shows a file of the current directory through the viewer (" List NAME"), or the error box
 // with its shown name when the file is not there.
 void showDocument(const char* fileName, const char* shownName);
-// The error box: the bell, the name, "Was not found." and a key to go on.
-void showNotFound(std::string_view name);
-// The same box with another second line.
-void showErrorBox(std::string_view name, std::string_view message);
 // The credits image until a key is pressed; the screen comes back exactly.
 void showCredits();

@@ -7,21 +7,28 @@
 #include "boards/text_length.h"
 #include "files/documents.h"
 #include "files/file_browser.h"
+#include "toolkit/error_box.h"
 #include "platform/dos_files.h"
 #include "shell/main_menu.h"
 #include "shell/sub_menu.h"
 
+namespace {
+// The list in the list directory, as tagging writes it and the Ctrl-M reference names it.
+std::string uploadListName(std::string_view fileName) {
+  return std::string(fieldText(configRecord.listDirectory, sizeof configRecord.listDirectory)) + std::string(fileName);
+}
+}  // namespace
+
 void tagFile(std::string_view path) {
-  const std::string listName =
-      std::string(fieldText(configRecord.listDirectory, sizeof configRecord.listDirectory)) + "up.lst";
+  const std::string listName = uploadListName("up.lst");
+  const bool existed = entryExists(listName);
   FileHandle list = openFile(listName, OpenMode::Append);
-  if (list == noFile) {
-    showErrorBox("Up.Lst", "Could not be written.");
-    return;
-  }
   const std::string line = std::string(path) + "\r\n";
-  writeFile(list, line.data(), line.size());
+  const bool written = appendRecord(list, line.data(), line.size());
   closeFile(list);
+  if (written) return;
+  if (!existed) removeFile(listName);  // no empty list left behind by a failed first tag
+  showErrorBox("Up.Lst", "Could not be written.");
 }
 
 void tagUploadMenu() {
@@ -35,9 +42,9 @@ void tagUploadMenu() {
   takeMainMenuOffScreen();
   switch (choice) {
     case 'T': editFileMask(TagMode); break;
-    case 'V': showDocument("UP.LST", "Up.Lst"); break;
+    case 'V': showDocument(uploadListName("UP.LST").c_str(), "Up.Lst"); break;
     case 'D':
-      if (fileExists("UP.LST")) removeFile("UP.LST");
+      if (fileExists(uploadListName("UP.LST"))) removeFile(uploadListName("UP.LST"));
       break;
     default: break;
   }

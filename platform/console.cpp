@@ -16,6 +16,7 @@ namespace {
 enum class ConsoleKind { None, Terminal, Headless };
 ConsoleKind kind = ConsoleKind::None;
 bool headlessReleased = false;  // the headless console stands for a terminal given back
+void (*programEnd)() = nullptr;
 
 void scrollScreenUp() {
   const TextAttribute attribute = cellAt(screenRows - 1, 0).attribute;
@@ -160,7 +161,15 @@ void writeWhileSuspended(std::string_view text) {
 
 int terminationSignal() { return kind == ConsoleKind::Terminal ? terminalTerminationSignal() : 0; }
 
-void setTerminationAction(void (*action)()) { terminalOnTermination(action); }
+void setTerminationAction(void (*action)()) {
+  programEnd = action;
+  terminalOnTermination(action);
+}
+
+void terminateProgram() {
+  if (programEnd != nullptr) programEnd();
+  endProcess(1);
+}
 
 void endProcess(int status) {
   if (kind == ConsoleKind::Headless) throw ProgramEnded{status};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 std::string hostPath(std::string_view dosName) { return resolveForCreation(dosName); }
 
@@ -65,6 +66,45 @@ bool writeRecord(FileHandle file, long long offset, const void* from, size_t len
   }
   return false;
 }
+
+bool appendRecord(FileHandle file, const void* from, size_t length) {
+  struct stat info{};
+  return file != noFile && fstat(file, &info) == 0 && writeRecord(file, info.st_size, from, length);
+}
+
+bool createWholeFile(std::string_view dosName, const void* from, size_t length) {
+  const std::string path = hostPath(dosName);
+  if (path.empty() || entryExists(dosName)) return false;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const mode_t mask = umask(0);
+  umask(mask);
+  bool whole = fchmod(fd, 0666 & ~mask) == 0 && writeFile(fd, from, length) == length && fsync(fd) == 0;
+  whole = close(fd) == 0 && whole;
+  // link() refuses to replace a file that appeared meanwhile; the temporary name then goes.
+  whole = whole && link(temporary.c_str(), path.c_str()) == 0;
+  unlink(temporary.c_str());
+  return whole;
+}
+
+bool handleNamesFile(FileHandle file, std::string_view dosName) {
+  struct stat open{}, named{};
+  const std::string path = resolveExisting(dosName);
+  return file != noFile && !path.empty() && fstat(file, &open) == 0 && stat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+FileStamp fileStamp(std::string_view dosName) {
+  struct stat info{};
+  const std::string path = resolveExisting(dosName);
+  if (path.empty() || stat(path.c_str(), &info) != 0) return {};
+  return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+          static_cast<long long>(info.st_size),
+          static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
+}
+
+bool entryExists(std::string_view dosName) { return !resolveExisting(dosName).empty(); }
 
 bool seekFile(FileHandle file, long long offset) {
   return file != noFile && lseek(file, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);

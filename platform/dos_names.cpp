@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <strings.h>
@@ -59,7 +58,24 @@ unsigned char attributesOf(std::string_view name, const struct stat& info) {
   return attributes;
 }
 
-// Gives every entry its DOS name: itself in upper case where it can, else an alias.
+// The alias of a host name: up to four characters of its stem, a tilde and three base-36
+// digits of a hash of the whole name (moved on by bump), and up to three of its extension. It
+// depends on the host name alone, so it names the same file whatever else its directory holds.
+std::string hostAlias(std::string_view hostName, unsigned bump = 0) {
+  constexpr unsigned spread = 36 * 36 * 36;
+  unsigned hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : hostName) hash = (hash ^ c) * 16777619u;
+  unsigned digits = (hash % spread + bump) % spread;
+  std::string tail = "~000";
+  for (size_t i = 3; i > 0; --i, digits /= 36) tail[i] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[digits % 36];
+  std::string stem, extension;
+  aliasParts(hostName, stem, extension);
+  return stem.substr(0, 4) + tail + (extension.empty() ? "" : "." + extension);
+}
+
+// Gives every entry its DOS name: itself in upper case where it can, else its alias. Two names
+// whose aliases tie (or an alias that is a real 8.3 name there) are settled in byte order: the
+// later one moves on to the next free hash value.
 void assignDosNames(std::vector<DosEntry>& entries) {
   std::unordered_map<std::string, int> upperCount;
   for (const DosEntry& e : entries) ++upperCount[asciiUpperCase(e.hostName)];
@@ -75,27 +91,13 @@ void assignDosNames(std::vector<DosEntry>& entries) {
       needAlias.push_back(i);
     }
   }
-  // Colliding names (same stem prefix and extension) are numbered in byte order of their host names.
-  std::map<std::string, std::vector<size_t>> groups;
+  std::sort(needAlias.begin(), needAlias.end(), [&](size_t a, size_t b) { return entries[a].hostName < entries[b].hostName; });
   for (size_t i : needAlias) {
-    std::string stem, extension;
-    aliasParts(entries[i].hostName, stem, extension);
-    groups[stem.substr(0, 6) + "." + extension].push_back(i);
-  }
-  for (auto& [key, members] : groups) {
-    std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return entries[a].hostName < entries[b].hostName; });
-    int n = 0;
-    for (size_t i : members) {
-      std::string stem, extension;
-      aliasParts(entries[i].hostName, stem, extension);
-      std::string alias;
-      do {
-        const std::string tail = "~" + std::to_string(++n);
-        alias = stem.substr(0, 8 - tail.size()) + tail + (extension.empty() ? "" : "." + extension);
-      } while (taken.count(alias) != 0);
-      taken.insert(alias);
-      entries[i].dosName = alias;
-    }
+    unsigned bump = 0;
+    std::string alias = hostAlias(entries[i].hostName);
+    while (taken.count(alias) != 0) alias = hostAlias(entries[i].hostName, ++bump);
+    taken.insert(alias);
+    entries[i].dosName = alias;
   }
 }
 }  // namespace
@@ -142,7 +144,12 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
     if (strcasecmp(e.dosName.c_str(), name.c_str()) == 0) return e.hostName;
     if (strcasecmp(e.hostName.c_str(), name.c_str()) == 0 && (caseMatch.empty() || e.hostName < caseMatch)) caseMatch = e.hostName;
   }
-  return caseMatch;
+  if (!caseMatch.empty() || name.find('~') == std::string::npos) return caseMatch;
+  // An alias the entry was shown under before (while a case twin was there) still names it.
+  for (const DosEntry& e : entries) {
+    if (e.hostName != "." && e.hostName != ".." && strcasecmp(hostAlias(e.hostName).c_str(), name.c_str()) == 0) return e.hostName;
+  }
+  return {};
 }
 
 std::string dosNameOf(const std::string& hostDirectory, std::string_view hostName) {

@@ -1,7 +1,7 @@
 // DOS names of host directory entries. A host name that is a valid 8.3 name when upper-cased
 // (and has no case twin in its directory) shows as itself in upper case; any other gets a
-// short alias STEM~N.EXT, N counted over the colliding host names in byte order, so aliases
-// stay the same from run to run. Attributes come from the host.
+// short alias STEM~HHH.EXT made from a hash of the host name alone, so an alias keeps naming
+// the same file whatever appears or goes beside it. Attributes come from the host.
 #pragma once
 #include <string>
 #include <string_view>

@@ -15,11 +15,21 @@
 #include "platform/window.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
+#include "toolkit/error_box.h"
 #include "toolkit/form.h"
 
 namespace {
 std::string pelkoCommand(std::string_view what) {
   return "pelko " + std::string(fieldText(boardRecord.number, sizeof boardRecord.number)) + " " + std::string(what);
+}
+
+// Reads the entry picked for a call; an entry with no number (blank, or past the end of the
+// file) cannot be dialed and abandons the operation.
+void readBoardToDial(int n) {
+  readBoard(n);
+  if (fieldText(boardRecord.number, sizeof boardRecord.number).find_first_not_of(' ') != std::string_view::npos) return;
+  showErrorBox("Entry " + std::to_string(n), "Has no number to dial.");
+  returnToMainMenu();
 }
 
 void openRequestWindow(const char* title) {
@@ -36,7 +46,7 @@ constexpr const char* retryMask =
 
 void getNewList() {
   lastChoice = 'G';
-  readBoard(pickBoard(BoardPickKind::GetList));
+  readBoardToDial(pickBoard(BoardPickKind::GetList));
   const std::string commandLine = pelkoCommand("*");
   askAttempts();
   runAttempts(commandLine);
@@ -44,7 +54,7 @@ void getNewList() {
 
 void fetchNamedFiles() {
   lastChoice = 'P';
-  readBoard(pickBoard(BoardPickKind::FetchFiles));
+  readBoardToDial(pickBoard(BoardPickKind::FetchFiles));
   bindHotKey(keyCtrlM, insertUploadReference);
   openRequestWindow("[ Enter File(s) to Pelko ]");
   char request[99];
@@ -67,7 +77,7 @@ void fetchNamedFiles() {
 
 void retryLastRequest() {
   lastChoice = 'R';
-  readBoard(pickRetryBoard());
+  readBoardToDial(pickRetryBoard());
   openRequestWindow("[ Edit Last Try [C/R] to keep [ESC] to abort]");
   defineField(0, 0, boardRecord.lastRequest, retryMask, NoConversion, KeepText, nullptr, 20);
   readForm();

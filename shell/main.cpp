@@ -7,6 +7,5 @@ int main() {
   provideMissingDataFiles();
   addStandInsToPath();
   if (!startConsole()) return 1;
-  setTerminationAction(exitProgram);
   runProgram();
 }

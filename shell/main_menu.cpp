@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "boards/board_list.h"
 #include "boards/config_file.h"
 #include "files/documents.h"
 #include "files/file_browser.h"
@@ -79,6 +80,7 @@ void mainMenu() {
   baseWindows = openWindowHandles();
   for (;;) {
     try {
+      refreshBoardList();
       showMainMenu();
       exitProgram();  // Esc, or a menu that could not be run
     } catch (const BackToMainMenu&) {

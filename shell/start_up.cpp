@@ -36,6 +36,7 @@ void startUp() {
   savedCursorRow = screenCursor.row;
   savedCursorColumn = screenCursor.column;
   biosOutput = false;
+  setTerminationAction(exitProgram);
   bindHotKey(keyCtrlC, exitProgram);
   bindHotKey(keyAltF1, toggleBiosOutput);
   saveScreen(savedDosScreen);

@@ -27,10 +27,11 @@ void drawLine(int row, std::string line) {
 }  // namespace
 
 void drawStatusLines() {
-  configFile = openFile(configFileName, OpenMode::ReadWrite);
-  seekFile(configFile, 0);
-  readFile(configFile, &configRecord, sizeof configRecord);
-  closeFile(configFile);
+  loadConfigRecord();
+  paintStatusLines();
+}
+
+void paintStatusLines() {
   const ConfigRecord& c = configRecord;
   const std::string a = part("List Utility: ", c.listUtility, sizeof c.listUtility, 8);
   const std::string b = part("F2> ", c.keyDescription[0], sizeof c.keyDescription[0], 8);

@@ -4,6 +4,8 @@
 
 // Reads KESTRIN.CFG afresh and draws rows 0 and 24.
 void drawStatusLines();
+// Draws them from the record in memory.
+void paintStatusLines();
 // The idle action: the time of day at row 24, column 69.
 void showClock();
 // Runs user command n (0 to 2 for F2 to F4).

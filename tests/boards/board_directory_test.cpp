@@ -46,13 +46,21 @@ TEST_F(BoardDirectory, FirstStartWritesThirteenDefaultRecords) {
   EXPECT_EQ(fileBytes("KESTRIN.DAT"), "");
 }
 
-TEST_F(BoardDirectory, DisplayLinesOfAShortFileRepeatTheLastRecord) {
+TEST_F(BoardDirectory, EntriesPastTheEndOfAShortFileAreBlank) {
   showMainScreen();
   EXPECT_EQ(line(boardLines[3]), " 4.  EMPTY" + std::string(19, ' ') + "0-000-000-0000 ");
   EXPECT_EQ(line(boardLines[3]).size(), 44u);
-  EXPECT_EQ(line(boardLines[29]), " 30. EMPTY" + std::string(19, ' ') + "0-000-000-0000 ");
+  EXPECT_EQ(line(boardLines[12]), " 13. EMPTY" + std::string(19, ' ') + "0-000-000-0000 ");
+  EXPECT_EQ(line(boardLines[13]), " 14. " + std::string(38, ' ') + " ");
+  EXPECT_EQ(line(boardLines[29]), " 30. " + std::string(38, ' ') + " ");
   EXPECT_EQ(line(retryLines[0]), " 1.  Harbor Lights BBS       NONE" + std::string(43, ' '));
   EXPECT_EQ(line(retryLines[0]).size(), 76u);
+  EXPECT_EQ(line(retryLines[29]), " 30. " + std::string(24, ' ') + "NONE" + std::string(43, ' '));
+  // Reading such an entry gives a blank record, not the one read before it.
+  readBoard(1);
+  EXPECT_EQ(readEntry(20), BoardRead::Blank);
+  EXPECT_STREQ(boardRecord.name, "");
+  EXPECT_STREQ(boardRecord.number, "");
 }
 
 TEST_F(BoardDirectory, RetryLinesShowTheRequestCutOrPaddedTo47) {
@@ -88,45 +96,68 @@ TEST_F(BoardDirectory, TheListWindowShowsTwentyEntriesUnderItsTitle) {
 
 TEST_F(BoardDirectory, WritingPastTheEndExtendsTheFileWithZeros) {
   showMainScreen();
-  readBoard(20);  // past the end: the working record keeps entry 30's text (entry 13's)
-  EXPECT_STREQ(boardRecord.name, "EMPTY");
+  readBoard(20);  // past the end: a blank entry
+  EXPECT_STREQ(boardRecord.name, "");
   std::strcpy(boardRecord.name, "Far Away");
-  writeBoard();
+  EXPECT_TRUE(writeBoard());
   const std::string bytes = fileBytes("KESTRIN.DAT");
   ASSERT_EQ(bytes.size(), 20u * 159);
   EXPECT_EQ(bytes.substr(13 * 159, 6 * 159), std::string(6 * 159, '\0'));
   EXPECT_STREQ(bytes.c_str() + 19 * 159 + 136, "Far Away");
   buildBoardList();
   EXPECT_EQ(line(boardLines[13]), " 14. " + std::string(38, ' ') + " ");
+  EXPECT_EQ(line(boardLines[19]).substr(0, 13), " 20. Far Away");
 }
 
-TEST_F(BoardDirectory, BrokenFilesStartAndStayInsideTheirRecords) {
+TEST_F(BoardDirectory, APartRecordIsABlankEntryAndFieldsWithoutNulsEndAtTheirWidth) {
   // Odd length and no NULs: fields are read to their ends, nothing beyond a record is touched.
   writeBytes("KESTRIN.DAT", std::string(159 + 40, 'Z'));
   showMainScreen();
   EXPECT_EQ(line(boardLines[0]), " 1.  " + std::string(23, 'Z') + " " + std::string(15, 'Z') + " ");
+  EXPECT_EQ(line(boardLines[1]), " 2.  " + std::string(38, ' ') + " ");  // its 40 bytes mix no boards
   EXPECT_EQ(fileBytes("KESTRIN.DAT").size(), 199u);
-  // Entry 2 is read in part: its first 40 bytes, the rest kept from entry 1.
-  readBoard(2);
-  EXPECT_EQ(std::string(boardRecord.number, 15), std::string(15, 'Z'));
+  EXPECT_EQ(readEntry(2), BoardRead::Blank);
+  EXPECT_EQ(std::string(boardRecord.number, 15), std::string(15, '\0'));
 }
 
-TEST_F(BoardDirectory, UnopenableFileShowsTheLastDefaultEverywhere) {
+TEST_F(BoardDirectory, AFileThatCannotBeReadIsReportedAndShowsNoBoards) {
   std::filesystem::create_directory(directory + "/KESTRIN.DAT");
-  showMainScreen();
-  for (const DisplayLine& l : boardLines) EXPECT_NE(line(l).find("EMPTY                   0-000-000-0000"), std::string::npos);
-  readBoard(1);
-  writeBoard();  // goes nowhere, harmlessly
+  openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  EXPECT_THROW(createMissingBoardFile(), HeadlessKeysExhausted);  // the box waits for its key
+  EXPECT_EQ(screenText(5, 20, 60), "               KESTRIN.DAT               ");
+  EXPECT_EQ(screenText(6, 20, 60), "           Could not be read.            ");
+  EXPECT_EQ(screenText(7, 22, 51), "Please check your directories.");
+  EXPECT_TRUE(allAttr(5, 35, 5, 45, 0x4F));
+  EXPECT_TRUE(allAttr(3, 19, 3, 61, 0x4E));  // the red border
+  closeWindow();
+  headlessKeys({keyEsc});
+  createMissingBoardFile();
+  buildBoardList();
+  for (const DisplayLine& l : boardLines) EXPECT_EQ(line(l).substr(5), std::string(39, ' '));
+  headlessKeys({keyEsc});
+  EXPECT_THROW(readBoard(1), BackToMainMenu);  // an operation on it is reported and abandoned
+  EXPECT_NE(headlessOutput().find('\a'), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(directory + "/KESTRIN.DAT"));
 }
 
-TEST_F(BoardDirectory, ReadOnlyFileIsNeitherTruncatedNorWritten) {
-  const std::string mine = record("Mine", "1-111-111-1111");
+TEST_F(BoardDirectory, AFileThatCannotBeWrittenShowsItsBoardsAndReportsEachSave) {
+  // Read-only to the user (as root the check runs as another user).
+  const std::string mine = record("Mine", "1-111-111-1111") + record("Yours", "2-222-222-2222");
   writeBytes("KESTRIN.DAT", mine);
   chmod((directory + "/KESTRIN.DAT").c_str(), 0444);
-  showMainScreen();
-  readBoard(1);
-  writeBoard();
+  asUserWhoCannotWrite([&] {
+    showMainScreen();
+    EXPECT_EQ(line(boardLines[0]).substr(0, 9), " 1.  Mine");
+    EXPECT_EQ(line(boardLines[1]).substr(0, 10), " 2.  Yours");
+    readBoard(1);
+    std::strcpy(boardRecord.name, "Changed");
+    headlessKeys({keyEsc});
+    EXPECT_FALSE(writeBoard());
+    EXPECT_NE(headlessOutput().find('\a'), std::string::npos);
+    buildBoardList();
+    EXPECT_EQ(line(boardLines[0]).substr(0, 9), " 1.  Mine");  // the list as it is on disk
+    EXPECT_EQ(line(boardLines[1]).substr(0, 10), " 2.  Yours");
+  });
   EXPECT_EQ(fileBytes("KESTRIN.DAT"), mine);
 }
 

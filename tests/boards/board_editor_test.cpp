@@ -89,7 +89,7 @@ TEST_F(BoardEditor, SavingAnEntryPastTheEndExtendsTheFile) {
   EXPECT_EQ(runKestrin(), -1);
   ASSERT_EQ(fileBytes("KESTRIN.DAT").size(), 15u * 159);
   EXPECT_STREQ(recordBytes(15).c_str() + 136, "Far");
-  EXPECT_STREQ(recordBytes(15).c_str(), "0-000-000-0000");  // entry 13's number, read last
+  EXPECT_STREQ(recordBytes(15).c_str(), "");  // a blank entry: no other board's number
   EXPECT_EQ(recordBytes(14), std::string(159, '\0'));
 }
 }  // namespace

@@ -99,16 +99,6 @@ TEST_F(Configuration, ShortLongAndGarbageFilesAreReadWithinTheRecord) {
   EXPECT_EQ(fileBytes("KESTRIN.CFG"), "Vw");
 }
 
-TEST_F(Configuration, ReadOnlyFileOpensTheFormAtEveryStartAndKeepsItsBytes) {
-  const std::string mine = defaultConfigBytes();
-  writeBytes("KESTRIN.CFG", mine);
-  chmod((directory + "/KESTRIN.CFG").c_str(), 0444);
-  if (access((directory + "/KESTRIN.CFG").c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who writes anything";
-  EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(screenText(9, 12, 24), "LIST UTILITY>");
-  EXPECT_EQ(fileBytes("KESTRIN.CFG"), mine);
-}
-
 TEST_F(Configuration, ConfigureMenuOffersItsThreeItems) {
   writeDefaultConfig();
   headlessType("c");

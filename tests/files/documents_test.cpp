@@ -1,5 +1,6 @@
 // The Misc. sub-menu: credits, documents and the error box.
 #include "files/documents.h"
+#include "toolkit/error_box.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -25,10 +25,6 @@ struct FileBrowser : ProgramTest {
     script("list", "#!/bin/sh\necho \"list $*\" >> VIEWS.TXT\n");
     script("pkunzip", "#!/bin/sh\necho \"pkunzip $*\" >> VIEWS.TXT\n");
   }
-  void script(const char* name, const char* body) {
-    writeBytes(name, body);
-    chmod((directory + "/" + name).c_str(), 0755);
-  }
   void setListDirectory(const std::string& text) {
     std::string cfg = fileBytes("KESTRIN.CFG");
     cfg.replace(111, text.size() + 1, text + '\0');
@@ -124,7 +120,7 @@ TEST_F(FileBrowser, HostileFileNamesAreViewedAndRunNothing) {
   headlessType("v");
   headlessKeys({keyEnter});
   headlessKeys({keyHome});
-  headlessType("a");  // A_TOUC~1
+  headlessType("a");  // A_TO~8CG
   headlessKeys({keyEnter});
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(fileBytes("VIEWS.TXT"), "list " + directory + "/pelko/a;touch PWNED\n");

@@ -2,10 +2,13 @@
 #include "files/upload_list.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "boards/board_file.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "shell/main_menu.h"
@@ -79,34 +82,59 @@ TEST_F(UploadList, AListThatCannotBeOpenedIsReportedAndNothingIsWritten) {
   EXPECT_NE(screenText(7, 9, 67).find("─C:\\*.*─"), std::string::npos);
 }
 
-TEST_F(UploadList, ViewAndDeleteWorkOnUpLstInTheCurrentDirectory) {
-  // The list directory is elsewhere: View Tags finds no UP.LST here, Delete Tags leaves the list.
-  // (A new file takes its DOS name in upper case on the host.)
+TEST_F(UploadList, ViewAndDeleteWorkOnTheListThatTaggingWrites) {
+  // The default list directory C:\PELKO\ holds the list (host pelko/UP.LST): View Tags shows
+  // that file and Delete Tags deletes it.
   tagFrom("C:\\PELKO\\UPLOADS\\*.ZIP");
   headlessKeys({keyEnd, keyEnter, keyEsc});
   headlessType("tv");
-  headlessKeys({0x2D78});
+  headlessPause(100);
   headlessType("td");
   EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(fileBytes("VIEWS.TXT"), "");
-  EXPECT_EQ(fileBytes("pelko/UP.LST"), "C:\\PELKO\\UPLOADS\\NEWPROG.ZIP\r\n");
-  EXPECT_NE(headlessOutput().find('\a'), std::string::npos);
-  // The list directory is the current one: the same file is viewed and deleted.
+  EXPECT_EQ(fileBytes("VIEWS.TXT"), directory + "/pelko/UP.LST\n");
+  EXPECT_FALSE(std::filesystem::exists(directory + "/pelko/UP.LST"));
+  EXPECT_EQ(headlessOutput().find('\a'), std::string::npos);  // no box
+  // A list written by hand in lower case is the same list.
   TearDown();
   SetUp();
-  setListDirectory("C:\\");
-  tagFrom("C:\\*.ZIP");
-  headlessType("r");
-  headlessKeys({keyEnter, keyEsc});
+  writeBytes("pelko/up.lst", "C:\\X\r\n");
+  headlessType("td");
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_FALSE(std::filesystem::exists(directory + "/pelko/up.lst"));
+  // No list: View Tags says so.
+  TearDown();
+  SetUp();
+  writeBytes("UP.LST", "C:\\X\r\n");  // one in the current directory is not the list
   headlessType("tv");
   EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(fileBytes("VIEWS.TXT"), directory + "/UP.LST\n");
-  TearDown();
-  SetUp();
-  writeBytes("UP.LST", "C:\\X\r\n");
-  headlessType("td");
-  EXPECT_EQ(runKestrin(), -1);
-  EXPECT_FALSE(std::filesystem::exists(directory + "/UP.LST"));
+  EXPECT_EQ(screenText(5, 37, 42), "Up.Lst");
+  EXPECT_NE(screenText(6, 20, 60).find("Was not found."), std::string::npos);
+  EXPECT_EQ(fileBytes("VIEWS.TXT"), "");
+}
+
+TEST_F(UploadList, ATagOnAFullDiskIsWrittenWholeOrNotAtAll) {
+  // A first tag that the disk refuses leaves no list; one cut short leaves the list as it was.
+  for (const std::string& before : {std::string(), std::string(40, 'x')}) {
+    TearDown();
+    SetUp();
+    if (!before.empty()) writeBytes("pelko/UP.LST", before);
+    createMissingBoardFile();
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small{20, saved.rlim_max};  // room for 20 bytes of the 30-byte line
+    tagFrom("C:\\PELKO\\UPLOADS\\*.ZIP");
+    headlessType("n");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    headlessKeys({keyEnter});
+    const int result = runKestrin();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, -1);  // waiting in the box
+    EXPECT_EQ(screenText(5, 37, 42), "Up.Lst");
+    EXPECT_NE(screenText(6, 20, 60).find("Could not be written."), std::string::npos);
+    EXPECT_EQ(std::filesystem::exists(directory + "/pelko/UP.LST"), !before.empty());
+    EXPECT_EQ(fileBytes("pelko/UP.LST"), before);
+  }
 }
 
 TEST_F(UploadList, SubMenuShowsItsItemsAndDescriptions) {

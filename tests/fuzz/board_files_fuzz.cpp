@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   startHeadlessConsole();
   while (openWindowCount() > 0) closeWindow();
   boardListWindow = 0;
-  boardRecord = BoardRecord{};
+  resetBoardFile();
   configRecord = ConfigRecord{};
   openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
   createMissingBoardFile();

@@ -36,27 +36,40 @@ TEST_F(DosFileSystem, AliasesAreStableShortAndUnique) {
   }
   auto names = dosNames(directory);
   EXPECT_EQ(names["kestrin.dat"], "KESTRIN.DAT");
-  EXPECT_EQ(names["Long File Name.text"], "LONG_F~1.TEX");
-  EXPECT_EQ(names["longfile-one.txt"], "LONGFI~1.TXT");
-  EXPECT_EQ(names["longfile-two.txt"], "LONGFI~2.TXT");
-  EXPECT_EQ(names["caf\xc3\xa9.txt"], "CAF__~1.TXT");
-  EXPECT_EQ(names["README"], "README~1");  // case twins both get aliases, in byte order
-  EXPECT_EQ(names["readme"], "README~2");
-  EXPECT_EQ(names[".hidden"], "HIDDEN~1");
-  // An unrelated new file changes no alias; a colliding one sorted after them takes the next number.
-  writeBytes("zebra-stripes.txt", "x");
-  writeBytes("longfile-zz.txt", "x");
+  EXPECT_EQ(names["Long File Name.text"], "LONG~LD3.TEX");
+  EXPECT_EQ(names["longfile-one.txt"], "LONG~RO2.TXT");
+  EXPECT_EQ(names["longfile-two.txt"], "LONG~4IK.TXT");
+  EXPECT_EQ(names["caf\xc3\xa9.txt"], "CAF_~VF3.TXT");
+  EXPECT_EQ(names["README"], "READ~JZB");  // case twins both get aliases
+  EXPECT_EQ(names["readme"], "READ~O13");
+  EXPECT_EQ(names[".hidden"], "HIDD~879");
+  // New names beside them, sorted before or after, similar or not, change no alias.
+  for (const char* name : {"zebra-stripes.txt", "longfile-zz.txt", "longfile-aa.txt", "LONG.TXT"}) writeBytes(name, "x");
   auto again = dosNames(directory);
   for (const auto& [host, dos] : names) EXPECT_EQ(again[host], dos) << host;
-  EXPECT_EQ(again["longfile-zz.txt"], "LONGFI~3.TXT");
+  EXPECT_EQ(again["longfile-zz.txt"], "LONG~F1M.TXT");
+}
+
+TEST_F(DosFileSystem, EveryNameAnEntryWasShownAsNamesItWhileItExists) {
+  writeBytes("README.TXT", "upper");
+  writeBytes("readme.txt", "lower");
+  const std::string twinAlias = dosNames(directory)["readme.txt"];
+  EXPECT_EQ(resolveExisting("C:\\" + twinAlias), directory + "/readme.txt");
+  std::filesystem::remove(directory + "/README.TXT");
+  EXPECT_EQ(dosNames(directory)["readme.txt"], "README.TXT");  // no twin now: its own name
+  EXPECT_EQ(resolveExisting("C:\\README.TXT"), directory + "/readme.txt");
+  EXPECT_EQ(resolveExisting("C:\\" + twinAlias), directory + "/readme.txt");  // and still its alias
+  std::filesystem::remove(directory + "/readme.txt");
+  EXPECT_EQ(resolveExisting("C:\\" + twinAlias), "");
 }
 
 TEST_F(DosFileSystem, AliasDoesNotTakeARealName) {
-  writeBytes("LONGFI~1.TXT", "real");
+  writeBytes("LONG~RO2.TXT", "real");
   writeBytes("longfile-one.txt", "x");
   auto names = dosNames(directory);
-  EXPECT_EQ(names["LONGFI~1.TXT"], "LONGFI~1.TXT");
-  EXPECT_EQ(names["longfile-one.txt"], "LONGFI~2.TXT");
+  EXPECT_EQ(names["LONG~RO2.TXT"], "LONG~RO2.TXT");
+  EXPECT_EQ(names["longfile-one.txt"], "LONG~RO3.TXT");  // the tie moves on to the next hash value
+  EXPECT_EQ(resolveExisting("C:\\LONG~RO3.TXT"), directory + "/longfile-one.txt");
 }
 
 TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
@@ -72,7 +85,7 @@ TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
   EXPECT_EQ(entries[0].dosName, ".");
   EXPECT_EQ(entries[1].dosName, "..");
   EXPECT_EQ(attributes["PLAIN.TXT"], attrArchive);
-  EXPECT_EQ(attributes["SECRET~1"], attrArchive | attrHidden);
+  EXPECT_EQ(attributes["SECR~81H"], attrArchive | attrHidden);
   EXPECT_EQ(attributes["SUB"], attrDirectory);
   EXPECT_EQ(attributes.count("BROKEN"), 0u);
   EXPECT_EQ(attributes.count("LOOP"), 0u);
@@ -81,11 +94,11 @@ TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
 TEST_F(DosFileSystem, PathsResolveWithoutCaseAndThroughAliases) {
   std::filesystem::create_directories(directory + "/Pelko/My Lists");
   writeBytes("Pelko/My Lists/new.txt", "x");
-  EXPECT_EQ(resolveExisting("C:\\PELKO\\MY_LIS~1\\NEW.TXT"), directory + "/Pelko/My Lists/new.txt");
+  EXPECT_EQ(resolveExisting("C:\\PELKO\\MY_L~HZM\\NEW.TXT"), directory + "/Pelko/My Lists/new.txt");
   EXPECT_EQ(resolveExisting("c:\\pelko\\my lists\\New.Txt"), directory + "/Pelko/My Lists/new.txt");
   EXPECT_EQ(resolveExisting("C:\\..\\..\\PELKO"), directory + "/Pelko");  // never above the root
   EXPECT_EQ(resolveExisting("C:\\PELKO\\NONE\\NEW.TXT"), "");
-  EXPECT_EQ(resolveExisting("C:\\PELKO\\MY_LIS~1\\NEW.TXT\\X"), "");  // a file is no directory
+  EXPECT_EQ(resolveExisting("C:\\PELKO\\MY_L~HZM\\NEW.TXT\\X"), "");  // a file is no directory
   EXPECT_EQ(resolveForCreation("C:\\PELKO\\NEW.DAT"), directory + "/Pelko/NEW.DAT");
   EXPECT_EQ(resolveForCreation("C:\\NONE\\NEW.DAT"), "");
   EXPECT_EQ(resolveExisting("Q:\\X"), "");
@@ -99,14 +112,14 @@ TEST_F(DosFileSystem, CurrentDirectoriesAreDosPathsPerDrive) {
   EXPECT_TRUE(driveExists('D'));
   EXPECT_FALSE(driveExists('E'));
   EXPECT_EQ(currentDrive(), 'C');
-  EXPECT_TRUE(changeDirectory("D:\\SUB_DI~1"));
-  EXPECT_EQ(currentDirectory('D'), "D:\\SUB_DI~1");
+  EXPECT_TRUE(changeDirectory("D:\\SUB_~5TA"));
+  EXPECT_EQ(currentDirectory('D'), "D:\\SUB_~5TA");
   EXPECT_EQ(currentDirectory('C'), "C:\\");
   EXPECT_TRUE(setCurrentDrive('d'));
   EXPECT_EQ(absoluteDosPath("..\\X.TXT"), "D:\\X.TXT");
   EXPECT_EQ(hostCurrentDirectory(), directory + "/d drive/sub dir");
   EXPECT_FALSE(changeDirectory("D:\\NONE"));
-  EXPECT_EQ(currentDirectory('D'), "D:\\SUB_DI~1");
+  EXPECT_EQ(currentDirectory('D'), "D:\\SUB_~5TA");
   unsetenv("KESTRIN_DRIVES");
 }
 
@@ -127,7 +140,7 @@ TEST_F(DosFileSystem, SearchesFollowTheAttributeMask) {
   ASSERT_TRUE(findFiles("C:\\*.TXT", attrDirectory, found));
   EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "DIR.TXT"}));
   ASSERT_TRUE(findFiles("C:\\*.*", attrHidden, found));
-  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.LST", "HID~1.TXT"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "B.LST", "HID~ITS.TXT"}));
   ASSERT_TRUE(findFiles("C:\\DIR.TXT\\*.*", attrDirectory, found));
   EXPECT_EQ(names(), (std::vector<std::string>{".", ".."}));  // every directory but a root
   EXPECT_FALSE(findFiles("C:\\NONE\\*.*", 0, found));

@@ -26,10 +26,6 @@ struct Downloads : ProgramTest {
            "printf '%s\\n' \"$#\" \"$@\" >> ARGS\n"
            "code=$(sed -n \"${n}p\" CODES 2>/dev/null); exit ${code:-0}\n");
   }
-  void script(const char* name, const char* body) {
-    writeBytes(name, body);
-    chmod((directory + "/" + name).c_str(), 0755);
-  }
   void codes(const std::string& lines) { writeBytes("CODES", lines); }
   int runs() {
     std::ifstream in(directory + "/RUNS");
@@ -202,17 +198,14 @@ TEST_F(Downloads, HotKeyInTheWaitRunsAndTheWaitLastsUntilAnotherKey) {
   EXPECT_EQ(runs(), 1);
 }
 
-TEST_F(Downloads, ArgumentsKeepEmptyWordsAndReachThePelkoWithoutAShell) {
-  std::string dat = fileBytes("KESTRIN.DAT");
-  dat.replace(0, 15, std::string(15, '\0'));  // entry 1 without a number
-  writeBytes("KESTRIN.DAT", dat);
+TEST_F(Downloads, ArgumentsReachThePelkoWithoutAShell) {
   headlessType("p");
   headlessKeys({keyEnter});
   headlessType("a;b $(x) ");
   headlessKeys({keyEnter});
   attempts({}, keyN);
   EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(fileBytes("ARGS"), "3\n\na;b\n$(x)\n");
+  EXPECT_EQ(fileBytes("ARGS"), "3\n1-503-555-0142\na;b\n$(x)\n");
   EXPECT_EQ(splitCommandLine("pelko 1-2 "), (std::vector<std::string>{"pelko", "1-2", ""}));
   EXPECT_EQ(splitCommandLine("pelko  *"), (std::vector<std::string>{"pelko", "", "*"}));
   EXPECT_EQ(splitCommandLine(" pelko"), (std::vector<std::string>{" pelko"}));

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "boards/board_file.h"
@@ -17,6 +18,8 @@
 #include "shell/main_menu.h"
 #include "support/program_test.h"
 
+constexpr int keyN = 0x316E;
+
 namespace {
 struct Faults : ProgramTest {
   void SetUp() override {
@@ -25,18 +28,91 @@ struct Faults : ProgramTest {
   }
 };
 
-TEST_F(Faults, ConfigurationFileReplacedByADirectoryStillLetsTheProgramRun) {
-  std::filesystem::remove(directory + "/KESTRIN.CFG");
-  std::filesystem::create_directory(directory + "/KESTRIN.CFG");
-  headlessKeys({keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter});  // the form, saved
-  headlessKeys({keyDown});
-  EXPECT_EQ(runKestrin(), -1);
-  EXPECT_TRUE(std::filesystem::is_directory(directory + "/KESTRIN.CFG"));
-  EXPECT_EQ(screenText(0, 15, 26), "F2> Empty   ");  // the values typed are used for the run
-  EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30));       // and the menu works
+// The disk takes no file past a size limit (RLIMIT_FSIZE), as a full disk would.
+struct DiskLimit {
+  rlimit saved{};
+  explicit DiskLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small{bytes, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~DiskLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+bool boxSays(const std::string& name, const std::string& reason) {
+  return screenText(5, 20, 60).find(name) != std::string::npos && screenText(6, 20, 60).find(reason) != std::string::npos &&
+         screenText(3, 19, 61).find("[ ERROR ! ]") != std::string::npos;
 }
 
-TEST_F(Faults, AFullDiskLeavesTheBoardFileAsItWas) {
+// Records each Pelko run's arguments, one a line after their count.
+constexpr const char* recordingPelko = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> ARGS\n";
+
+TEST_F(Faults, AFirstStartOnAFullDiskCreatesNothingTellsTheUserAndTriesAgainNextTime) {
+  // Each run starts the program afresh with the keys given: the first stops in the first box.
+  std::filesystem::remove(directory + "/KESTRIN.CFG");
+  DiskLimit full(0);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_TRUE(boxSays("KESTRIN.DAT", "Could not be written."));
+  headlessKeys({keyEsc});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_TRUE(boxSays("KESTRIN.CFG", "Could not be written."));
+  headlessKeys({keyEsc, keyEsc, keyEsc, keyDown});  // both boxes, the form left with Esc, the menu
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator());  // nothing left
+  // The defaults serve from memory meanwhile: the boards are listed, and the menu works.
+  EXPECT_EQ(screenText(3, 2, 45), " 1.  Harbor Lights BBS       1-503-555-0142 ");
+  EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30));
+}
+
+TEST_F(Faults, AfterAFullDiskTheNextStartCreatesTheFilesWhole) {
+  std::filesystem::remove(directory + "/KESTRIN.CFG");
+  {
+    DiskLimit full(0);
+    headlessKeys({keyEsc, keyEsc, keyEsc});
+    EXPECT_EQ(runKestrin(), -1);
+  }
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(fileBytes("KESTRIN.DAT").size(), 2067u);
+  EXPECT_EQ(fileBytes("KESTRIN.CFG"), defaultConfigBytes());
+  EXPECT_EQ(screenText(9, 12, 24), "LIST UTILITY>");  // the new configuration in its form
+}
+
+TEST_F(Faults, AConfigurationThatCannotBeReadIsReportedAndTheDefaultsServe) {
+  std::filesystem::remove(directory + "/KESTRIN.CFG");
+  std::filesystem::create_directory(directory + "/KESTRIN.CFG");
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_TRUE(boxSays("KESTRIN.CFG", "Could not be read."));
+  headlessKeys({keyEsc, keyDown});  // no form after the box: the main menu
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_TRUE(std::filesystem::is_directory(directory + "/KESTRIN.CFG"));
+  EXPECT_EQ(screenText(0, 15, 26), "F2> Empty   ");
+  EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30));
+}
+
+TEST_F(Faults, AConfigurationThatCannotBeWrittenIsReportedWhenSaved) {
+  createMissingBoardFile();
+  chmod((directory + "/KESTRIN.CFG").c_str(), 0444);
+  chmod((directory + "/KESTRIN.DAT").c_str(), 0666);
+  asUserWhoCannotWrite([&] {
+    auto typeNewViewer = [] {
+      headlessType("ct");  // Configure Stuff, Things: no form at the start, the file was read
+      headlessKeys({keyCtrlY});
+      headlessType("View");
+      headlessKeys({keyCtrlEnter});
+    };
+    typeNewViewer();
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_TRUE(boxSays("KESTRIN.CFG", "Could not be written."));
+    typeNewViewer();
+    headlessKeys({keyEsc, keyDown});
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_EQ(screenText(0, 57, 74), "List Utility: View");  // kept for this run
+  });
+  EXPECT_EQ(fileBytes("KESTRIN.CFG"), defaultConfigBytes());
+}
+
+TEST_F(Faults, AFullDiskLeavesTheBoardFileAsItWasAndSaysSo) {
   // The disk takes no more than a limit: a save past the end is refused whole (entry 20) or
   // cut short after 50 bytes (entry 14); either way the file keeps no part of the record.
   for (int entry : {20, 14}) {
@@ -44,19 +120,20 @@ TEST_F(Faults, AFullDiskLeavesTheBoardFileAsItWas) {
     SetUp();
     createMissingBoardFile();
     const std::string before = fileBytes("KESTRIN.DAT");
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small{2067 + 50, saved.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    headlessType("cb");
-    for (int i = 1; i < entry; ++i) headlessKeys({keyDown});
-    headlessKeys({keyEnter, keyCtrlU});
-    headlessType("far away");
-    headlessKeys({keyCtrlEnter, keyEsc, keyDown});
-    const int result = runKestrin();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(result, -1);
+    DiskLimit full(2067 + 50);
+    auto editEntry = [entry] {
+      headlessType("cb");
+      for (int i = 1; i < entry; ++i) headlessKeys({keyDown});
+      headlessKeys({keyEnter, keyCtrlU});
+      headlessType("far away");
+      headlessKeys({keyCtrlEnter});
+    };
+    editEntry();
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_TRUE(boxSays("KESTRIN.DAT", "Could not be written.")) << entry;
+    editEntry();
+    headlessKeys({keyEsc, keyEsc, keyDown});
+    EXPECT_EQ(runKestrin(), -1);
     EXPECT_EQ(fileBytes("KESTRIN.DAT"), before) << entry;
     EXPECT_TRUE(allAttr(16, 55, 16, 69, 0x30));  // back on Configure Stuff, and Down moved the bar
   }
@@ -65,12 +142,75 @@ TEST_F(Faults, AFullDiskLeavesTheBoardFileAsItWas) {
 TEST_F(Faults, BoardFileEmptiedByAnotherProgramWhileKestrinRuns) {
   showMainScreen();
   runCommand("cp /dev/null KESTRIN.DAT", false);
-  readBoard(1);  // finds no bytes: the working record stays as it was
-  EXPECT_STREQ(boardRecord.name, "EMPTY");
-  writeBoard();
+  readBoard(1);  // finds no bytes: a blank entry, not the record read before
+  EXPECT_STREQ(boardRecord.name, "");
+  EXPECT_TRUE(writeBoard());
   EXPECT_EQ(fileBytes("KESTRIN.DAT").size(), 159u);
   buildBoardList();
   EXPECT_EQ(openWindowCount(), 2);
+}
+
+TEST_F(Faults, BoardFileRemovedDuringAnOutsideProgramIsReportedAndMadeAfresh) {
+  createMissingBoardFile();
+  script("pelko", recordingPelko);
+  configure(36, "rm KESTRIN.DAT");
+  headlessKeys({keyF2});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_TRUE(boxSays("KESTRIN.DAT", "Was not found."));
+  EXPECT_FALSE(std::filesystem::exists(directory + "/KESTRIN.DAT"));
+  // After the box: a new file, and entry 2 of it is dialed with the request typed.
+  createMissingBoardFile();
+  headlessKeys({keyF2, keyEsc});
+  headlessType("p");
+  headlessKeys({keyDown, keyEnter});
+  headlessType("NEW.ZIP");
+  headlessKeys({keyEnter, keyEnter});
+  headlessPause(100);
+  headlessKeys({keyN});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(fileBytes("ARGS"), "2\n1-206-555-0187\nNEW.ZIP\n");
+  const std::string bytes = fileBytes("KESTRIN.DAT");
+  ASSERT_EQ(bytes.size(), 2067u);
+  EXPECT_STREQ(bytes.c_str() + 159 + 15, "NEW.ZIP");
+}
+
+TEST_F(Faults, BoardFileReplacedDuringAnOutsideProgramIsListedAfresh) {
+  createMissingBoardFile();
+  script("pelko", recordingPelko);
+  BoardRecord other{};
+  std::strcpy(other.name, "Other Board");
+  std::strcpy(other.number, "1-999-555-0100");
+  writeBytes("OTHER.DAT", std::string(reinterpret_cast<const char*>(&other), sizeof other));
+  configure(36, "mv OTHER.DAT KESTRIN.DAT");
+  headlessKeys({keyF2});
+  headlessType("g");
+  headlessKeys({keyEnter, keyEnter});
+  headlessPause(100);
+  headlessKeys({keyN});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(screenText(3, 2, 45), " 1.  Other Board             1-999-555-0100 ");
+  EXPECT_EQ(screenText(4, 2, 45), " 2.  " + std::string(39, ' '));
+  EXPECT_EQ(fileBytes("ARGS"), "2\n1-999-555-0100\n*\n");
+}
+
+TEST_F(Faults, AnEntryWithNoNumberIsNeverDialed) {
+  // A file of 5 records: entry 20 is blank, and no other board's number stands in for it.
+  createMissingBoardFile();
+  writeBytes("KESTRIN.DAT", fileBytes("KESTRIN.DAT").substr(0, 5 * 159));
+  script("pelko", recordingPelko);
+  auto pickEntry20 = [] {
+    headlessType("g");
+    for (int i = 1; i < 20; ++i) headlessKeys({keyDown});
+    headlessKeys({keyEnter});
+  };
+  pickEntry20();
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_TRUE(boxSays("Entry 20", "Has no number to dial."));
+  pickEntry20();
+  headlessKeys({keyEsc, keyDown});
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(fileBytes("ARGS"), "");
+  EXPECT_TRUE(allAttr(12, 55, 12, 69, 0x30));  // back at the main menu on Get New List, moved on
 }
 
 TEST_F(Faults, TenThousandKeysPastedIntoTheRequestField) {

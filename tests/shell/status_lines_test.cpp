@@ -20,15 +20,6 @@ struct StatusLines : ProgramTest {
     ProgramTest::SetUp();
     writeDefaultConfig();
   }
-  void configure(int offset, const std::string& text) {
-    std::string bytes = fileBytes("KESTRIN.CFG");
-    bytes.replace(static_cast<size_t>(offset), text.size() + 1, text + '\0');
-    writeBytes("KESTRIN.CFG", bytes);
-  }
-  void script(const char* name, const char* body) {
-    writeBytes(name, body);
-    chmod((directory + "/" + name).c_str(), 0755);
-  }
 };
 
 TEST_F(StatusLines, StandAtTheirColumns) {

@@ -100,9 +100,8 @@ void resetProgramState() {
   setIdleAction(nullptr);
   currentHelpCategory = 0;
   helpStackDepth = 0;
-  boardRecord = BoardRecord{};
+  resetBoardFile();
   configRecord = ConfigRecord{};
-  closeBoardFile();
   closeFile(configFile);
   boardListWindow = 0;
   backgroundWindow = 0;

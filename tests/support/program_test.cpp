@@ -4,7 +4,11 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -30,8 +34,7 @@ void ProgramTest::SetUp() {
   resetDriveTable();
   configRecord = ConfigRecord{};
   closeFile(configFile);
-  boardRecord = BoardRecord{};
-  closeBoardFile();
+  resetBoardFile();
   boardListWindow = 0;
   backgroundWindow = 0;
   lastChoice = 'V';
@@ -62,6 +65,17 @@ void ProgramTest::writeBytes(const std::string& name, const std::string& bytes) 
   out << bytes;
 }
 
+void ProgramTest::script(const char* name, const char* body) const {
+  writeBytes(name, body);
+  chmod((directory + "/" + name).c_str(), 0755);
+}
+
+void ProgramTest::configure(int offset, const std::string& text) const {
+  std::string bytes = fileBytes("KESTRIN.CFG");
+  bytes.replace(static_cast<size_t>(offset), text.size() + 1, text + '\0');
+  writeBytes("KESTRIN.CFG", bytes);
+}
+
 int ProgramTest::runKestrin() {
   try {
     runProgram();
@@ -86,6 +100,28 @@ void ProgramTest::showMainScreen() {
   backgroundWindow = openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
   createMissingBoardFile();
   buildBoardList();
+}
+
+void asUserWhoCannotWrite(const std::function<void()>& check) {
+  if (geteuid() != 0) {
+    check();
+    return;
+  }
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  chmod(cwd, 0755);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+    if (dropped) check();
+    std::fflush(stdout);
+    _exit(dropped && !testing::Test::HasFailure() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check as another user failed";
 }
 
 int openDescriptorsOf(const std::string& path) {

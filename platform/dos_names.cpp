@@ -125,6 +125,7 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
     if (name == "." || name == "..") continue;
     struct stat info{};
     if (fstatat(fd, d->d_name, &info, 0) != 0) continue;  // broken links and loops
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;  // FIFOs, sockets, devices
     entries.push_back({std::string(), name, attributesOf(name, info)});
   }
   closedir(dir);

@@ -20,8 +20,8 @@ struct DosEntry {
 };
 
 bool isValid83(std::string_view name);
-// Every entry of a host directory that can be reached (symbolic links followed, broken ones
-// left out), in the order the host lists them, with "." and ".." first unless it is a drive
+// Every regular file and directory of a host directory that can be reached (symbolic links
+// followed, broken ones left out; FIFOs, sockets and devices are not listed), in the order the host lists them, with "." and ".." first unless it is a drive
 // root. False when the directory cannot be read at all.
 bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::vector<DosEntry>& entries);
 // The host name of the entry a DOS name (or a host name, in any case) names; empty when none.

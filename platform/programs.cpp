@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -14,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_paths.h"
+#include "platform/terminal.h"
 
 namespace {
 constexpr std::string_view badCommand = "Bad command or file name\n";
@@ -56,16 +58,22 @@ bool isDosPathWord(std::string_view word) {
   return drive || word.find('\\') != std::string_view::npos;
 }
 
-// An argument as the program gets it: DOS paths and names of existing entries of the current
-// directory become host paths; anything else passes unchanged.
+// An argument as the program gets it. DOS paths (a drive or a backslash) become host paths.
+// Options (a leading "-" or "/") and words in lower case (written for the host program) pass
+// unchanged. A name written as DOS shows it (no lower case) becomes the host path of the file
+// it names where the program could not open it by that word: its case or alias differs.
 std::string translateWord(const std::string& word) {
   if (isDosPathWord(word)) {
     const std::string host = resolveForCreation(word);
     return host.empty() ? word : host;
   }
-  if (word.empty() || word.find('/') != std::string::npos || word == "." || word == "..") return word;
+  if (word.empty() || word[0] == '-' || word.find('/') != std::string::npos || word == "." || word == "..") return word;
+  if (std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return word;
+  struct stat info{};
+  const std::string asTyped = hostCurrentDirectory() + "/" + word;
+  if (lstat(asTyped.c_str(), &info) == 0) return word;
   const std::string host = resolveExisting(word);
-  return host.empty() ? word : host;
+  return !host.empty() && stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? host : word;
 }
 
 bool isCommandWord(const std::string& word) { return strcasecmp(word.c_str(), "COMMAND") == 0; }
@@ -75,7 +83,9 @@ std::string userShell() {
   return shell != nullptr && *shell != 0 ? shell : "/bin/sh";
 }
 
-[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments) {
+// Runs the program in the child; if it cannot be run, the child tells the parent through the
+// error pipe (whose end closes by itself on a successful exec) and ends.
+[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments, int errorPipe) {
   for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH}) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -84,7 +94,8 @@ std::string userShell() {
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(program.c_str(), argv.data());
-  (void)!write(STDERR_FILENO, badCommand.data(), badCommand.size());
+  const int error = errno;
+  (void)!write(errorPipe, &error, sizeof error);
   _exit(127);
 }
 
@@ -97,11 +108,13 @@ int statusOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitSt
 int waitForChildren(const std::vector<pid_t>& children) {
   std::vector<int> statuses(children.size(), -1);
   std::vector<bool> done(children.size(), false);
-  int forwardedFor = 0;  // milliseconds since the signal was passed on, or -1 before
+  bool forwarded = false;
+  int forwardedFor = 0;  // milliseconds since the signal was passed on
   size_t left = children.size();
   while (left > 0) {
     if (terminationSignal() != 0) {
-      if (forwardedFor == 0) {
+      if (!forwarded) {
+        forwarded = true;
         for (size_t i = 0; i < children.size(); ++i) {
           if (!done[i]) kill(children[i], terminationSignal());
         }
@@ -180,31 +193,50 @@ void closeStages(std::vector<PreparedStage>& stages) {
   }
 }
 
+// True when the child reported through its error pipe that its program could not be run.
+bool execFailed(int errorPipe) {
+  int error = 0;
+  ssize_t n;
+  while ((n = read(errorPipe, &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(errorPipe);
+  return n > 0;
+}
+
+// Runs the stages joined by pipes and waits: the status of the last, or -1 when a stage could
+// not be started or its program could not be run (not a program, a bad interpreter line).
+// Standard input, output and error are the terminal unless redirected or piped.
 int runPipeline(std::vector<PreparedStage>& stages) {
   std::vector<pid_t> children;
-  int previousRead = headlessConsoleInUse() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+  const int terminal = terminalDescriptor();
+  int previousRead = headlessConsoleInUse() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : terminal;
   const std::string directory = hostCurrentDirectory();
+  bool failed = false;
   for (size_t i = 0; i < stages.size(); ++i) {
-    int pipeFds[2] = {-1, -1};
+    int pipeFds[2] = {-1, -1}, errorPipe[2] = {-1, -1};
     if (i + 1 < stages.size() && pipe2(pipeFds, O_CLOEXEC) != 0) break;
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) break;
     const pid_t child = fork();
     if (child == 0) {
       const int in = stages[i].input >= 0 ? stages[i].input : previousRead;
-      const int out = stages[i].output >= 0 ? stages[i].output : pipeFds[1];
+      const int out = stages[i].output >= 0 ? stages[i].output : pipeFds[1] >= 0 ? pipeFds[1] : terminal;
       if (in >= 0) dup2(in, STDIN_FILENO);
       if (out >= 0) dup2(out, STDOUT_FILENO);
+      if (terminal >= 0) dup2(terminal, STDERR_FILENO);
       if (chdir(directory.c_str()) != 0) _exit(127);
-      execInChild(stages[i].program, stages[i].arguments);
+      execInChild(stages[i].program, stages[i].arguments, errorPipe[1]);
     }
-    if (previousRead >= 0) close(previousRead);
+    close(errorPipe[1]);
+    if (previousRead >= 0 && previousRead != terminal) close(previousRead);
     if (pipeFds[1] >= 0) close(pipeFds[1]);
     previousRead = pipeFds[0];
     if (child > 0) children.push_back(child);
+    failed = execFailed(errorPipe[0]) || failed;
   }
-  if (previousRead >= 0) close(previousRead);
+  if (previousRead >= 0 && previousRead != terminal) close(previousRead);
   closeStages(stages);
   const int status = waitForChildren(children);
-  return children.size() == stages.size() ? status : -1;
+  return children.size() == stages.size() && !failed ? status : -1;
 }
 }  // namespace
 
@@ -296,6 +328,7 @@ int runCommandLine(std::string_view line) {
     std::vector<PreparedStage> prepared;
     if (prepare(stages, prepared)) {
       result = runPipeline(prepared);
+      if (result < 0) writeWhileSuspended(badCommand);
     } else {
       closeStages(prepared);
     }

@@ -244,6 +244,8 @@ void terminalBell() { writeAll("\a"); }
 
 void terminalOnTermination(void (*action)()) { terminationAction = action; }
 
+int terminalDescriptor() { return ttyFd; }
+
 void terminalSuspend(TextAttribute clearedAttr) {
   if (!active) return;
   std::string out = "\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4;0m\x1b[0 q\x1b[?25h";

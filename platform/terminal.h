@@ -22,3 +22,6 @@ void terminalResume();
 // The terminating signal (SIGTERM, SIGHUP, ...) once one has arrived, else 0; the next key
 // wait ends the program.
 int terminalTerminationSignal();
+// The terminal's descriptor while it is taken (-1 otherwise): outside programs get it as their
+// standard input, output and error.
+int terminalDescriptor();

@@ -36,10 +36,9 @@ unsigned leadingNumber(const char* text) {
   return n;
 }
 
-// Refuses a line that splits into more words than the downloader's argument vector holds.
-void refuseLongLine() {
-  writeStandardOutput("The command line splits into more than 29 words; Pelko was not started.\n"
-                      "Shorten the request (Retry Pelko edits it).  Hit any key to return.\n");
+// Shows why the downloader was not run, and waits for a key.
+void refuseRun(std::string_view why) {
+  writeStandardOutput(why);
   flushKeyboard();
   readConsoleKey();
 }
@@ -95,7 +94,8 @@ void runAttempts(std::string_view commandLine) {
   const std::vector<std::string> arguments = splitCommandLine(commandLine);
   int key = -1;
   if (arguments.size() > maximumWords) {
-    refuseLongLine();
+    refuseRun("The command line splits into more than 29 words; Pelko was not started.\n"
+              "Shorten the request (Retry Pelko edits it).  Hit any key to return.\n");
     key = 0;  // as if the user had stopped the series: no shutdown after it
   } else {
     int result = 0;
@@ -103,6 +103,11 @@ void runAttempts(std::string_view commandLine) {
       writeStandardOutput("Attempt: " + std::to_string(++attempt) + " ");
       writeStandardOutput("of " + std::to_string(total) + " \n");
       result = runProgram(arguments);
+      if (result < 0) {  // not found, or not a program that can run: a failed series
+        refuseRun("Bad command or file name\nHit any key to return.\n");
+        key = 0;
+        break;
+      }
       clearScreen();
       key = -1;
       --attemptCount;

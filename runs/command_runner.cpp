@@ -8,7 +8,8 @@
 #include "shell/main_menu.h"
 
 void clearScreen() {
-  const TextAttribute attribute = cellAt(screenCursor.row, screenCursor.column).attribute;
+  TextAttribute attribute = cellAt(screenCursor.row, screenCursor.column).attribute;
+  if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = 0x07;  // never an invisible screen
   fillScreen(Cell{' ', attribute});
   setCursorPosition(0, 0);
 }

@@ -1,5 +1,8 @@
 // A stand-in for pkunzip: "pkunzip -c ARCHIVE" writes the contents of every member to standard
-// output and "pkunzip -v ARCHIVE" lists the members; Debian's unzip does the work.
+// output and "pkunzip -v ARCHIVE" lists the members; Debian's unzip does the work. unzip reads
+// "[ ] * ?" in an archive's name as wildcards, so it is handed the archive already open, as
+// /dev/fd/N: exactly that file, whatever its name holds.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -26,8 +29,16 @@ int main(int argc, char** argv) {
     std::cerr << "pkunzip: unzip is not installed\n";
     return 1;
   }
-  const char* mode = option == "-c" || option == "-C" ? "-c" : "-v";
-  execl(unzip.c_str(), "unzip", mode, archive.c_str(), static_cast<char*>(nullptr));
+  const int fd = open(archive.c_str(), O_RDONLY);  // no close-on-exec: unzip opens it again
+  if (fd < 0) {
+    std::cerr << "pkunzip: cannot open " << argv[2] << "\n";
+    return 1;
+  }
+  const std::string opened = "/dev/fd/" + std::to_string(fd);
+  // unzip would name the archive /dev/fd/N: the header names it as it was given instead.
+  std::cout << "Archive:  " << argv[2] << std::endl;
+  const char* mode = option == "-c" || option == "-C" ? "-qc" : "-qv";
+  execl(unzip.c_str(), "unzip", mode, opened.c_str(), static_cast<char*>(nullptr));
   std::cerr << "pkunzip: cannot start unzip\n";
   return 1;
 }

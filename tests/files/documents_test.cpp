@@ -66,7 +66,8 @@ TEST_F(Documents, DocumentsAreShownThroughTheViewer) {
   headlessType("mp");
   headlessType("mk");
   EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(fileBytes("VIEWS.TXT"), directory + "/pelko.doc\n" + directory + "/KESTRIN.DOC\n");
+  // PELKO.DOC names the host pelko.doc; KESTRIN.DOC is there as typed and passes unchanged.
+  EXPECT_EQ(fileBytes("VIEWS.TXT"), directory + "/pelko.doc\nKESTRIN.DOC\n");
   EXPECT_EQ(lastChoice, 'M');
 }
 

@@ -78,6 +78,7 @@ TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
   std::filesystem::create_directory(directory + "/sub");
   symlink("nowhere", (directory + "/broken").c_str());
   symlink("loop", (directory + "/loop").c_str());
+  mkfifo((directory + "/fifo").c_str(), 0644);
   std::vector<DosEntry> entries;
   ASSERT_TRUE(listHostDirectory(directory, false, entries));
   std::map<std::string, unsigned char> attributes;
@@ -89,6 +90,8 @@ TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
   EXPECT_EQ(attributes["SUB"], attrDirectory);
   EXPECT_EQ(attributes.count("BROKEN"), 0u);
   EXPECT_EQ(attributes.count("LOOP"), 0u);
+  EXPECT_EQ(attributes.count("FIFO"), 0u);  // only regular files and directories, as DOS had
+  EXPECT_EQ(entries.size(), 5u);
 }
 
 TEST_F(DosFileSystem, PathsResolveWithoutCaseAndThroughAliases) {

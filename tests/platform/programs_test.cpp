@@ -76,6 +76,31 @@ TEST_F(Interpreter, DosPathsAndExistingNamesBecomeHostPaths) {
   EXPECT_EQ(fileBytes("OUT.TXT"), "NOSUCH.TXT -c /s\n");
 }
 
+TEST_F(Interpreter, ArgumentWordsBecomeHostPathsOnlyWhereTheProgramCouldNotOpenThem) {
+  for (const char* file : {"CONFIG", "-c", "kestrin.doc", "readme.txt", "pelko/longname.txt", "pelko/x.zip"}) {
+    std::filesystem::create_directories(std::filesystem::path(directory + "/" + file).parent_path());
+    writeBytes(file, "x");
+  }
+  std::filesystem::create_directory(directory + "/S");
+  script("rec", "#!/bin/sh\nprintf '%s\\n' \"$@\" > ARGS\n");
+  const struct {
+    const char* line;
+    std::string arguments;
+  } cases[] = {
+      {"rec config", "config\n"},                                    // a word for the program
+      {"rec -c C:\\PELKO\\X.ZIP", "-c\n" + directory + "/pelko/x.zip\n"},  // an option, a DOS path
+      {"rec /s", "/s\n"},                                             // an option beside a directory S
+      {"rec KESTRIN.DOC", directory + "/kestrin.doc\n"},              // a DOS name of kestrin.doc
+      {"rec C:\\PELKO\\LONG~IKU.TXT", directory + "/pelko/longname.txt\n"},  // through its alias
+      {"rec readme.txt", "readme.txt\n"},                             // there as typed
+      {"rec CONFIG NOSUCH.TXT", "CONFIG\nNOSUCH.TXT\n"},             // there as typed; no entry
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runCommandLine(c.line), 0) << c.line;
+    EXPECT_EQ(fileBytes("ARGS"), c.arguments) << c.line;
+  }
+}
+
 TEST_F(Interpreter, ProgramsAreFoundInTheCurrentDirectoryFirstAndWithoutCase) {
   writeBytes("Tool", "#!/bin/sh\necho local > WHERE.TXT\n");
   chmod((directory + "/Tool").c_str(), 0755);

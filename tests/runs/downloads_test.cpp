@@ -113,14 +113,73 @@ TEST_F(Downloads, AKeyInTheTwoSecondsStopsTheSeriesAndTheShutdown) {
   EXPECT_EQ(screenText(10, 55, 69), "View File List ");  // no countdown
 }
 
-TEST_F(Downloads, MissingDownloaderEndsTheSeriesAfterTheFirstLine) {
-  std::remove((directory + "/pelko").c_str());
-  setenv("PATH", "/usr/bin:/bin", 1);
-  headlessType("g");
+// Every cell of a screen in one attribute whose text can be seen.
+::testing::AssertionResult visibleAndUniform(const ScreenCells& cells) {
+  const TextAttribute a = cells[0].attribute;
+  if ((a & 0x0F) == (a >> 4 & 0x07)) return ::testing::AssertionFailure() << "invisible attribute " << int(a);
+  for (const Cell& cell : cells) {
+    if (cell.attribute != a) return ::testing::AssertionFailure() << "mixed attributes";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(Downloads, TheRunScreenCanBeRead) {
+  // Get New List, Pelko Files and Retry run Pelko on a screen whose text can be seen.
+  const char* const operations[] = {"g", "p", "r"};
+  for (const char* operation : operations) {
+    TearDown();
+    SetUp();
+    headlessType(operation);
+    headlessKeys({keyEnter});
+    if (*operation == 'p') headlessType("A.ZIP");
+    if (*operation != 'g') headlessKeys({keyEnter});
+    attempts({}, keyN);
+    if (*operation == 'r') {
+      std::string dat = fileBytes("KESTRIN.DAT");
+      dat.replace(15, 6, std::string("B.ZIP") + '\0');
+      writeBytes("KESTRIN.DAT", dat);
+    }
+    EXPECT_EQ(runKestrin(), -1);
+    ASSERT_EQ(headlessChildRuns(), 1) << operation;
+    EXPECT_TRUE(visibleAndUniform(headlessScreenAtChild())) << operation;
+    EXPECT_EQ(cellsText(headlessScreenAtChild(), 0, 0, 15), "Attempt: 1 of 1 ") << operation;
+    // Under the request field's 0x00 the screen is light grey on black; elsewhere the colour stays.
+    EXPECT_EQ(headlessScreenAtChild()[0].attribute, *operation == 'g' ? 0x1F : 0x07) << operation;
+  }
+  // The refusal of a line of more than 29 words too.
+  TearDown();
+  SetUp();
+  headlessType("p");
   headlessKeys({keyEnter});
-  attempts({digit('5')}, keyN);
-  EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 5 \n");
+  headlessType("A B C D E F G H I J K L M N O P Q R S T U V W X Y Z 1 2");
+  headlessKeys({keyEnter});
+  attempts({}, keyN);
+  EXPECT_EQ(runKestrin(), -1);  // waits in the message
+  EXPECT_EQ(screenText(0, 0, 31), "The command line splits into mor");
+  EXPECT_TRUE(visibleAndUniform(screenCells));
+}
+
+TEST_F(Downloads, ADownloaderThatCannotRunIsReportedAndTheSeriesFailsWithoutShutdown) {
+  // Missing, without its execute bit, or with an interpreter that does not exist.
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", "/usr/bin:/bin", 1);
+  for (const char* pelko : {"", "#!/bin/sh\nexit 0\n", "#!/nonexistent/interpreter\nexit 0\n"}) {
+    TearDown();
+    SetUp();
+    std::remove((directory + "/pelko").c_str());
+    if (*pelko != 0) writeBytes("pelko", pelko);
+    if (std::string(pelko).find("nonexistent") != std::string::npos) chmod((directory + "/pelko").c_str(), 0755);
+    headlessType("g");
+    headlessKeys({keyEnter});
+    attempts({digit('5')}, keyY);  // quit afterwards: yes
+    headlessPause(100);
+    headlessKeys({keyX});  // the key that the message waits for
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 5 \nBad command or file name\nHit any key to return.\n") << pelko;
+    EXPECT_EQ(screenText(11, 55, 69), " Get New List  ") << pelko;  // the main menu, no countdown
+    EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30)) << pelko;
+  }
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(Downloads, DigitsBlankDigitCountAsTheFirstNumber) {
@@ -222,13 +281,16 @@ TEST_F(Downloads, FetchStoresTheRequestBeforeTheRunEvenWhenTheAttemptsAreCancell
   EXPECT_EQ(lastChoice, 'P');
 }
 
-TEST_F(Downloads, FetchWithABlankFieldStoresAnEmptyRequestAndStillRuns) {
+TEST_F(Downloads, FetchWithABlankFieldRunsNothingAndKeepsTheLastRequest) {
+  std::string dat = fileBytes("KESTRIN.DAT");
+  dat.replace(15, 8, std::string("OLD.ZIP") + '\0');
+  writeBytes("KESTRIN.DAT", dat);
   headlessType("p");
-  headlessKeys({keyEnter, keyEnter});
-  attempts({}, keyN);
+  headlessKeys({keyEnter, keyEnter, keyDown});
   EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(record(1)[15], '\0');
-  EXPECT_EQ(fileBytes("ARGS"), "2\n1-503-555-0142\n\n");
+  EXPECT_STREQ(record(1).c_str() + 15, "OLD.ZIP");
+  EXPECT_EQ(fileBytes("ARGS"), "");
+  EXPECT_TRUE(allAttr(14, 55, 14, 69, 0x30));  // back at the menu on Pelko Files, moved on
 }
 
 TEST_F(Downloads, CtrlMTypesTheUploadReferenceAfterOneMoreKey) {
@@ -243,7 +305,7 @@ TEST_F(Downloads, CtrlMTypesTheUploadReferenceAfterOneMoreKey) {
   EXPECT_NE(headlessOutput().find("^@C:\\PELKO\\UP.LST \n"), std::string::npos);
 }
 
-TEST_F(Downloads, RetryOffersTheStoredRequestAndStoresSeventyEightCharacters) {
+TEST_F(Downloads, RetryOffersTheStoredRequestInTheRequestsNinetyEightPositions) {
   std::string dat = fileBytes("KESTRIN.DAT");
   dat.replace(15, 101, std::string(100, 'R') + '\0');
   writeBytes("KESTRIN.DAT", dat);
@@ -251,8 +313,8 @@ TEST_F(Downloads, RetryOffersTheStoredRequestAndStoresSeventyEightCharacters) {
   headlessKeys({keyEnter, keyEnter});
   attempts({}, keyN);
   EXPECT_EQ(runKestrin(), -1);
-  EXPECT_EQ(record(1).substr(15, 79), std::string(78, 'R') + '\0');
-  EXPECT_EQ(fileBytes("ARGS"), "2\n1-503-555-0142\n" + std::string(78, 'R') + "\n");
+  EXPECT_EQ(record(1).substr(15, 99), std::string(98, 'R') + '\0');
+  EXPECT_EQ(fileBytes("ARGS"), "2\n1-503-555-0142\n" + std::string(98, 'R') + "\n");
   EXPECT_EQ(lastChoice, 'R');
 }
 
@@ -261,7 +323,7 @@ TEST_F(Downloads, RetryConfirmedBlankStoresBlanksAndRunsNothing) {
   headlessKeys({keyEnter, keyEnter});
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(runs(), 0);
-  EXPECT_EQ(record(1).substr(15, 79), std::string(78, ' ') + '\0');
+  EXPECT_EQ(record(1).substr(15, 99), std::string(98, ' ') + '\0');
   EXPECT_EQ(screenText(10, 55, 69), "View File List ");
 }
 

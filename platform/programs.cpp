@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dos_paths.h"
 #include "platform/terminal.h"
+#include "platform/user_shell.h"
 
 namespace {
 constexpr std::string_view badCommand = "Bad command or file name\n";
@@ -78,14 +79,14 @@ std::string translateWord(const std::string& word) {
 
 bool isCommandWord(const std::string& word) { return strcasecmp(word.c_str(), "COMMAND") == 0; }
 
-std::string userShell() {
-  const char* shell = std::getenv("SHELL");
-  return shell != nullptr && *shell != 0 ? shell : "/bin/sh";
-}
-
 // Runs the program in the child; if it cannot be run, the child tells the parent through the
 // error pipe (whose end closes by itself on a successful exec) and ends.
-[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments, int errorPipe) {
+[[noreturn]] void execInChild(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment, int errorPipe) {
+  for (const std::string& setting : environment) {
+    const size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
   for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH}) signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -155,6 +156,7 @@ struct PreparedStage {
   std::vector<std::string> arguments;
   int input = -1;
   int output = -1;
+  bool userShell = false;  // COMMAND: the user's shell, prepared just before it starts
 };
 
 // Finds the programs and opens the redirections; false (with the message shown) on failure.
@@ -162,8 +164,7 @@ bool prepare(const std::vector<CommandStage>& stages, std::vector<PreparedStage>
   for (const CommandStage& stage : stages) {
     PreparedStage p;
     if (isCommandWord(stage.words[0]) && stage.words.size() == 1) {
-      p.program = userShell();
-      p.arguments = {p.program, "-i"};
+      p.userShell = true;
     } else {
       p.program = findProgram(stage.words[0], false);
       if (p.program.empty()) {
@@ -190,6 +191,17 @@ void closeStages(std::vector<PreparedStage>& stages) {
   for (PreparedStage& s : stages) {
     if (s.input >= 0) close(s.input);
     if (s.output >= 0) close(s.output);
+    s.input = s.output = -1;
+  }
+}
+
+// Makes a descriptor the child's standard one, kept open across exec (the terminal may already
+// be that descriptor when Kestrin was started with it closed).
+void giveDescriptor(int fd, int standard) {
+  if (fd == standard) {
+    fcntl(fd, F_SETFD, 0);
+  } else {
+    dup2(fd, standard);
   }
 }
 
@@ -212,7 +224,13 @@ int runPipeline(std::vector<PreparedStage>& stages) {
   int previousRead = headlessConsoleInUse() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : terminal;
   const std::string directory = hostCurrentDirectory();
   bool failed = false;
+  std::vector<UserShell> shells(stages.size());
   for (size_t i = 0; i < stages.size(); ++i) {
+    if (stages[i].userShell) {
+      shells[i] = prepareUserShell();
+      stages[i].program = shells[i].program;
+      stages[i].arguments = shells[i].arguments;
+    }
     int pipeFds[2] = {-1, -1}, errorPipe[2] = {-1, -1};
     if (i + 1 < stages.size() && pipe2(pipeFds, O_CLOEXEC) != 0) break;
     if (pipe2(errorPipe, O_CLOEXEC) != 0) break;
@@ -220,11 +238,11 @@ int runPipeline(std::vector<PreparedStage>& stages) {
     if (child == 0) {
       const int in = stages[i].input >= 0 ? stages[i].input : previousRead;
       const int out = stages[i].output >= 0 ? stages[i].output : pipeFds[1] >= 0 ? pipeFds[1] : terminal;
-      if (in >= 0) dup2(in, STDIN_FILENO);
-      if (out >= 0) dup2(out, STDOUT_FILENO);
-      if (terminal >= 0) dup2(terminal, STDERR_FILENO);
+      if (in >= 0) giveDescriptor(in, STDIN_FILENO);
+      if (out >= 0) giveDescriptor(out, STDOUT_FILENO);
+      if (terminal >= 0) giveDescriptor(terminal, STDERR_FILENO);
       if (chdir(directory.c_str()) != 0) _exit(127);
-      execInChild(stages[i].program, stages[i].arguments, errorPipe[1]);
+      execInChild(stages[i].program, stages[i].arguments, shells[i].environment, errorPipe[1]);
     }
     close(errorPipe[1]);
     if (previousRead >= 0 && previousRead != terminal) close(previousRead);
@@ -236,6 +254,7 @@ int runPipeline(std::vector<PreparedStage>& stages) {
   if (previousRead >= 0 && previousRead != terminal) close(previousRead);
   closeStages(stages);
   const int status = waitForChildren(children);
+  for (const UserShell& shell : shells) removeShellLesson(shell);
   return children.size() == stages.size() && !failed ? status : -1;
 }
 }  // namespace

@@ -24,7 +24,7 @@ bool parseCommandLine(std::string_view line, std::vector<CommandStage>& stages);
 std::string findProgram(std::string_view name, bool withDosExtensions);
 
 // Runs a command line as if typed at a DOS prompt, on the terminal handed over for the time of
-// it, and waits. "COMMAND" alone starts the user's interactive shell. The exit status of the
+// it, and waits. "COMMAND" alone starts the user's interactive shell, taught EXIT. The exit status of the
 // last stage; -1 when nothing could be run ("Bad command or file name" is shown).
 int runCommandLine(std::string_view line);
 

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/programs.h"
 #include "platform/screen.h"
+#include "platform/user_shell.h"
 #include "shell/main_menu.h"
 
 void clearScreen() {
@@ -21,7 +22,8 @@ void runCommand(std::string_view commandLine, bool showExitHint) {
   saveScreen(saved);
   writeStandardOutput(" \b");
   clearScreen();
-  if (showExitHint) writeStandardOutput("Type EXIT to return....\n");
+  // A shell that cannot be taught EXIT is told of as it is.
+  if (showExitHint) writeStandardOutput(userShellLearnsExit() ? "Type EXIT to return....\n" : "Type exit to return....\n");
   runCommandLine(commandLine);
   restoreScreen(saved);
   setCursorShape(CursorShape::Hidden);

@@ -22,34 +22,32 @@ long long nanosToTicks(long long nanos) {
   return static_cast<long long>(static_cast<__int128>(nanos) * tickNumerator /
                                 (tickDenominator * nanosPerSecond));
 }
+
+// The time of day as a clock that is exact at the turn of a second reads it (time() reads the
+// kernel's coarse clock, which turns over a few milliseconds late): the one reading both the
+// shown second and the wake-up for the next are made from.
+timespec wallClock() {
+  if (fakeClock) return timespec{static_cast<time_t>(fakeStartSecond + fakeNanos / nanosPerSecond), static_cast<long>(fakeNanos % nanosPerSecond)};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
 }  // namespace
 
 long long clockTicks() { return nanosToTicks(fakeClock ? fakeNanos : monotonicNanos()); }
 
 TimeOfDay timeOfDay() {
-  int secondOfDay = 0;
-  if (fakeClock) {
-    secondOfDay = static_cast<int>((fakeStartSecond + fakeNanos / nanosPerSecond) % 86400);
-  } else {
-    time_t now = time(nullptr);
+  const timespec now = wallClock();
+  int secondOfDay = static_cast<int>(now.tv_sec % 86400);
+  if (!fakeClock) {
     tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&now.tv_sec, &local);
     secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   }
   return TimeOfDay{secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
 }
 
-long long millisecondsToNextSecond() {
-  long long nanos = 0;
-  if (fakeClock) {
-    nanos = fakeNanos % nanosPerSecond;
-  } else {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    nanos = now.tv_nsec;
-  }
-  return (nanosPerSecond - nanos + 999999) / 1000000;
-}
+long long millisecondsToNextSecond() { return (nanosPerSecond - wallClock().tv_nsec + 999999) / 1000000; }
 
 long long millisecondsUntilTick(long long tick) {
   const long long now = fakeClock ? fakeNanos : monotonicNanos();

@@ -40,15 +40,18 @@ void bell() {
 }  // namespace
 
 bool startConsole() {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term) == "dumb") {
+    std::fputs("Kestrin needs a terminal that can move the cursor; TERM=dumb cannot.\n", stderr);
+    return false;
+  }
   if (!terminalStart()) {
     std::fputs("Kestrin needs a terminal to run in.\n", stderr);
     return false;
   }
   kind = ConsoleKind::Terminal;
   const char* noColour = std::getenv("NO_COLOR");
-  const char* term = std::getenv("TERM");
-  monochromeDisplay = (noColour != nullptr && *noColour != 0) ||
-                      (term != nullptr && std::string_view(term) == "dumb");
+  monochromeDisplay = noColour != nullptr && *noColour != 0;
   return true;
 }
 

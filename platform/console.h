@@ -8,7 +8,8 @@
 constexpr int noKeyTimeout = -1;   // the deadline passed
 constexpr int noKeySecond = -2;    // a new second of the clock began
 
-// Takes over the terminal. False, with a message on standard error, when there is none.
+// Takes over the terminal. False, with a message on standard error and nothing sent, when there
+// is none or it cannot move the cursor (TERM=dumb).
 bool startConsole();
 // Gives the terminal back as it was. Safe to call more than once.
 void stopConsole();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -40,6 +41,10 @@ std::string joinHost(const std::string& root, const std::vector<std::string>& co
 bool isDirectory(const std::string& host) {
   struct stat info{};
   return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void warnAboutDrive(std::string_view entry, const char* why) {
+  std::fprintf(stderr, "kestrin: KESTRIN_DRIVES entry \"%.*s\" ignored: %s\n", static_cast<int>(entry.size()), entry.data(), why);
 }
 
 struct SplitPath {
@@ -114,9 +119,13 @@ void loadDriveTable() {
     while (!list.empty()) {
       const size_t end = std::min(list.find(';'), list.size());
       const std::string_view entry = list.substr(0, end);
-      if (entry.size() > 2 && entry[1] == '=' && asciiUpper(entry[0]) >= 'A' && asciiUpper(entry[0]) <= 'Z') {
-        const std::string root(entry.substr(2));
-        if (isDirectory(root)) drives[static_cast<size_t>(asciiUpper(entry[0]) - 'A')].hostRoot = root;
+      const char letter = entry.empty() ? 0 : asciiUpper(entry[0]);
+      if (letter == 'C' && entry.size() > 1 && entry[1] == '=') {
+        warnAboutDrive(entry, "C: is always the directory Kestrin was started in");
+      } else if (entry.size() > 2 && entry[1] == '=' && letter >= 'A' && letter <= 'Z' && isDirectory(std::string(entry.substr(2)))) {
+        drives[static_cast<size_t>(letter - 'A')].hostRoot = entry.substr(2);
+      } else if (!entry.empty()) {
+        warnAboutDrive(entry, "not a letter, '=' and an existing directory");
       }
       list.remove_prefix(std::min(end + 1, list.size()));
     }

@@ -63,15 +63,15 @@ void writeCell(FrameWriter& w, int row, int column, Cell cell, std::string& out)
 
 void placeCursor(FrameWriter& w, const CursorState& cursor, std::string& out) {
   if (cursor.shape == CursorShape::Hidden) {
-    if (w.cursorVisible) out += "\x1b[?25l";
-    w.cursorVisible = false;
+    if (w.cursorVisible != 0) out += "\x1b[?25l";
+    w.cursorVisible = 0;
     return;
   }
   moveTo(w, cursor.row, cursor.column, out);
   if (cursor.shape != w.shape) out += cursor.shape == CursorShape::Block ? "\x1b[2 q" : "\x1b[4 q";
   w.shape = cursor.shape;
-  if (!w.cursorVisible) out += "\x1b[?25h";
-  w.cursorVisible = true;
+  if (w.cursorVisible != 1) out += "\x1b[?25h";
+  w.cursorVisible = 1;
 }
 
 void resetColourState(FrameWriter& w) { w.foreground = w.background = w.blink = -1; }
@@ -85,7 +85,7 @@ int ansiColour(int pcColour) {
 void invalidateFrame(FrameWriter& writer) {
   writer.shownValid = false;
   writer.row = writer.column = -1;
-  writer.cursorVisible = true;
+  writer.cursorVisible = -1;
   writer.shape = CursorShape::Hidden;
   resetColourState(writer);
 }
@@ -118,5 +118,4 @@ void renderTooSmall(FrameWriter& w, int columns, int rows, std::string& out) {
   out += "Kestrin needs a terminal of 80 x 25; this one is " + std::to_string(columns) + " x " +
          std::to_string(rows) + ".";
   invalidateFrame(w);
-  w.cursorVisible = false;
 }

@@ -14,7 +14,7 @@ struct FrameWriter {
   int foreground = -1;       // PC colour the terminal draws with, -1 when not known
   int background = -1;
   int blink = -1;
-  bool cursorVisible = true;  // what the terminal shows; unknown at start, so shown as visible
+  int cursorVisible = -1;    // what the terminal shows: 1 visible, 0 hidden, -1 not known
   CursorShape shape = CursorShape::Hidden;  // the last DECSCUSR shape sent (Hidden: none sent)
   bool boldForBright = false;  // TERM=linux: bright foregrounds as bold
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/frame_writer.h"
+#include "platform/key_codes.h"
 #include "platform/key_decoder.h"
 
 namespace {
@@ -70,7 +71,7 @@ void writeAll(std::string_view bytes) {
 
 void onSignal(int signal) {
   const int saved = errno;
-  if (signal != SIGWINCH) terminationRequested = signal;
+  if (signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT) terminationRequested = signal;
   const unsigned char byte = static_cast<unsigned char>(signal);
   if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
   errno = saved;
@@ -92,7 +93,7 @@ void installSignalHandlers() {
   sigemptyset(&action.sa_mask);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
+  for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) sigaction(s, &action, nullptr);
 }
 
 void installHandlers() {
@@ -123,6 +124,7 @@ void readSize() {
     terminalRows = size.ws_row;
   }
   tooSmall = terminalColumns < 80 || terminalRows < 25;
+  if (tooSmall) std::erase_if(keys, [](int key) { return key != keyCtrlC; });
   invalidateFrame(writer);
   drawFrame();
 }
@@ -130,7 +132,26 @@ void readSize() {
 [[noreturn]] void terminate() {
   if (terminationAction != nullptr) terminationAction();
   terminalStop();
-  _exit(0);
+  _exit(terminationRequested != 0 ? 128 + terminationRequested : 0);
+}
+
+// A stop asked for (kill -TSTP, or a stop from the shell): the terminal as the user had it,
+// then the stop itself. SIGTTIN and SIGTTOU keep their default, stopping at once: they come only
+// while Kestrin is in the background, where it cannot touch the terminal anyway.
+void stopForJobControl() {
+  if (active && !dead) {
+    writeAll(restoreSequence);
+    tcsetattr(ttyFd, TCSADRAIN, &savedTermios);
+  }
+  raise(SIGSTOP);
+}
+
+// Continued (fg, or SIGCONT after any stop): raw mode and the reports again, everything repainted.
+void retakeAfterContinue() {
+  if (!active || dead) return;
+  tcsetattr(ttyFd, TCSADRAIN, &rawTermios);
+  writeAll(enterSequence);
+  readSize();
 }
 
 void handleSignals() {
@@ -140,11 +161,25 @@ void handleSignals() {
   for (ssize_t i = 0; i < n; ++i) {
     if (bytes[i] == SIGWINCH) {
       resized = true;
+    } else if (bytes[i] == SIGTSTP) {
+      stopForJobControl();
+    } else if (bytes[i] == SIGCONT) {
+      retakeAfterContinue();
+      resized = false;  // repainted already
     } else {
       terminate();
     }
   }
   if (resized) readSize();
+}
+
+// Keys typed while the too-small notice is up are dropped, all but Ctrl-C, which ends the
+// program wherever it is typed.
+void queueKeys(const std::vector<int>& decoded) {
+  for (int key : decoded) {
+    if (tooSmall && key != keyCtrlC) continue;
+    if (keys.size() < 256) keys.push_back(key);
+  }
 }
 
 void readInput() {
@@ -157,9 +192,7 @@ void readInput() {
   }
   std::vector<int> decoded;
   decoderFeed(decoder, bytes, static_cast<size_t>(n), decoded);
-  for (int key : decoded) {
-    if (keys.size() < 256) keys.push_back(key);
-  }
+  queueKeys(decoded);
 }
 }  // namespace
 
@@ -204,7 +237,7 @@ void terminalPresent(const ScreenCells& cells, const CursorState& cursor) {
 int terminalWaitKey(long long timeoutMilliseconds) {
   const long long deadline = timeoutMilliseconds < 0 ? -1 : nowMilliseconds() + timeoutMilliseconds;
   for (;;) {
-    if (!keys.empty() && !tooSmall) {
+    if (!keys.empty() && (!tooSmall || keys.front() == keyCtrlC)) {
       const int key = keys.front();
       keys.pop_front();
       return key;
@@ -222,7 +255,7 @@ int terminalWaitKey(long long timeoutMilliseconds) {
     if (ready == 0 && decoderWaiting(decoder)) {
       std::vector<int> decoded;
       decoderTimeout(decoder, decoded);
-      keys.insert(keys.end(), decoded.begin(), decoded.end());
+      queueKeys(decoded);
       continue;
     }
     if (deadline >= 0 && nowMilliseconds() >= deadline) return -1;

@@ -64,6 +64,7 @@ void runProgram() {
 }
 
 void exitProgram() {
+  const int endingSignal = terminationSignal();
   closeBoardFile();
   closeFile(configFile);
   flushKeyboard();
@@ -78,5 +79,6 @@ void exitProgram() {
   if (toolkitStatus != statusOk) {
     writeStandardOutput("\nError:  " + std::string(statusMessage(toolkitStatus)) + "      ");
   }
-  endProcess(0);
+  // Ended by a signal: 128 + its number, as shells report it, after the same orderly steps.
+  endProcess(endingSignal != 0 ? 128 + endingSignal : 0);
 }

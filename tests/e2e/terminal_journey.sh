@@ -18,11 +18,15 @@ screen | head -1 | grep -q '^╒ \[F1 = HELP\].*╕$' || fail "top border with t
 screen | tail -1 | grep -q '^╘ Default Directory> .*TIME: [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  ╛$' || fail "bottom line with the clock"
 tm capture-pane -p -e | head -1 | grep -q $'\e\\[34m\e\\[47m╒' || fail "border colours blue on grey"
 
-# Too small: the notice; large again: the screen comes back.
+# Too small: the notice; a key typed there is dropped; large again: the screen comes back.
 tm resize-window -x 70 -y 20
 wait_for 'needs a terminal of 80 x 25; this one is 70 x 20' || fail "no size notice"
+tm send-keys q
+sleep 0.3
 tm resize-window -x 80 -y 25
 wait_for 'Kestrin v1.6b' || fail "no recovery after resize"
+sleep 0.3
+screen | grep -q 'View File List' || fail "a key typed at the notice ran later"
 
 # Esc ends it: the shell's screen and the terminal settings are as before.
 tm send-keys Escape
@@ -36,10 +40,39 @@ wait_for '^same-modes' || fail "terminal modes changed"
 type_line "clear; $kestrin & sleep 0.5; fg"
 wait_for 'Kestrin v1.6b' || fail "second start"
 pid=$(pgrep -n -f "^$kestrin$")
+
+# Job control: a stop gives the terminal back as it was; fg takes it again and repaints.
+kill -TSTP "$pid"
+wait_for 'Stopped' || fail "not stopped by SIGTSTP"
+type_line "stty -g > stopped.stty; cmp before.stty stopped.stty && echo same-when-stopped"
+wait_for '^same-when-stopped' || fail "terminal modes not restored for the stop"
+type_line "clear; fg"
+wait_for 'View File List' || fail "no repaint after fg"
+tm send-keys Down Enter
+wait_for 'Get List from Who' || fail "keys not answered after fg"
+tm send-keys Escape
+wait_for 'View File List' || fail "no main menu after the picker"
+
 kill -TERM "$pid"
 wait_for '^\$$' || fail "no prompt after SIGTERM"
+type_line 'echo "exit-status-$?"'
+wait_for '^exit-status-143' || fail "SIGTERM did not end with status 128 + 15"
 type_line "stty -g > term.stty; cmp before.stty term.stty && echo same-after-term"
 wait_for '^same-after-term' || fail "terminal modes changed by SIGTERM"
+
+# Ctrl-C at the size notice ends it at once.
+type_line "clear; $kestrin"
+wait_for 'Kestrin v1.6b' || fail "start for Ctrl-C"
+tm resize-window -x 70 -y 20
+wait_for 'needs a terminal of 80 x 25' || fail "no size notice for Ctrl-C"
+tm send-keys C-c
+tm resize-window -x 80 -y 25
+wait_for '^\$ *$' || fail "Ctrl-C at the notice did not end Kestrin"
+
+# A terminal that cannot move the cursor is refused before anything is sent.
+type_line "clear; TERM=dumb $kestrin; echo \"dumb-status-\$?\""
+wait_for '^dumb-status-1' || fail "TERM=dumb not refused with status 1"
+screen | grep -q 'TERM=dumb cannot' || fail "no message for TERM=dumb"
 
 # SIGHUP: the terminal closes under it; it must end, not spin.
 type_line "$kestrin"

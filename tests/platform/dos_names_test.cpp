@@ -126,6 +126,22 @@ TEST_F(DosFileSystem, CurrentDirectoriesAreDosPathsPerDrive) {
   unsetenv("KESTRIN_DRIVES");
 }
 
+TEST_F(DosFileSystem, DriveSettingsThatCannotBeUsedAreNamedAndSkipped) {
+  std::filesystem::create_directories(directory + "/d");
+  setenv("KESTRIN_DRIVES", ("C=/etc;D=" + directory + "/d;7=/tmp;E;F=/nonexistent").c_str(), 1);
+  resetDriveTable();
+  testing::internal::CaptureStderr();
+  loadDriveTable();
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  unsetenv("KESTRIN_DRIVES");
+  EXPECT_EQ(resolveForCreation("C:\\KESTRIN.DAT"), directory + "/KESTRIN.DAT");  // C: stays here
+  EXPECT_TRUE(driveExists('D'));
+  for (const char* entry : {"\"C=/etc\" ignored: C: is always", "\"7=/tmp\" ignored", "\"E\" ignored", "\"F=/nonexistent\" ignored"}) {
+    EXPECT_NE(warnings.find(entry), std::string::npos) << entry << " in " << warnings;
+  }
+  EXPECT_EQ(warnings.find("D="), std::string::npos);
+}
+
 TEST_F(DosFileSystem, SearchesFollowTheAttributeMask) {
   writeBytes("a.txt", "x");
   writeBytes("b.lst", "x");

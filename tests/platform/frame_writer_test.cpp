@@ -76,6 +76,21 @@ TEST_F(Frames, CursorShapeAndPositionFollowTheScreenCursor) {
   EXPECT_EQ(frame(CursorState{5, 10, CursorShape::Hidden}), "\x1b[?25l");
 }
 
+TEST_F(Frames, TheCursorComesBackAfterTheTooSmallNotice) {
+  const CursorState underline{9, 23, CursorShape::Underline};
+  EXPECT_NE(frame(underline).find("\x1b[?25h"), std::string::npos);
+  for (const CursorShape shape : {CursorShape::Underline, CursorShape::Block}) {
+    std::string notice;
+    renderTooSmall(writer, 70, 20, notice);
+    EXPECT_NE(notice.find("\x1b[?25l"), std::string::npos);  // the notice hides the cursor
+    const std::string back = frame(CursorState{9, 23, shape});
+    EXPECT_NE(back.find("\x1b[?25h"), std::string::npos);  // and the frame after it shows it again
+    EXPECT_NE(back.find(shape == CursorShape::Block ? "\x1b[2 q" : "\x1b[4 q"), std::string::npos);
+    EXPECT_EQ(back.substr(back.size() - 6), "\x1b[?25h");
+    EXPECT_NE(back.find("\x1b[10;24H"), std::string::npos);
+  }
+}
+
 TEST_F(Frames, AfterTheLastColumnTheNextCellMovesExplicitly) {
   at(2, 79) = Cell{'a', 0x1F};
   at(3, 0) = Cell{'b', 0x1F};

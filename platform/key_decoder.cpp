@@ -195,6 +195,8 @@ size_t decodeCsiSequence(KeyDecoder& decoder, const unsigned char* p, size_t n, 
     return n;
   }
   if (p[i] < 0x40 || p[i] > 0x7E) return i;  // broken off by a byte that is no part of it: drop
+  // Overlong, though whole in this read: dropped, as it is when its tail arrives later.
+  if (i > longestSequence) return i + 1;
   csi.final = p[i];
   parseParameters(p + parametersStart, parametersEnd - parametersStart, csi);
   decodeCsi(decoder, csi, out);

@@ -109,6 +109,23 @@ TEST(KeyDecoder, SequenceSplitAcrossReadsIsJoined) {
   EXPECT_EQ(keys, (std::vector<int>{keyCtrlRight, 0x2D78}));
 }
 
+TEST(KeyDecoder, TheSameBytesGiveTheSameKeysAtEverySplit) {
+  // CSI sequences around the longest accepted length, then a key after them.
+  for (size_t digits : {44u, 45u, 46u, 47u, 48u, 52u, 60u}) {
+    const std::string bytes = "\x1b[" + std::string(digits, '1') + "Ax";
+    const std::vector<int> whole = decode(bytes);
+    EXPECT_EQ(whole.back(), keyForCharacter('x')) << digits;
+    for (size_t split = 1; split < bytes.size(); ++split) {
+      KeyDecoder decoder;
+      std::vector<int> keys;
+      decoderFeed(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), split, keys);
+      decoderFeed(decoder, reinterpret_cast<const unsigned char*>(bytes.data()) + split, bytes.size() - split, keys);
+      decoderTimeout(decoder, keys);
+      EXPECT_EQ(keys, whole) << digits << " digits split at " << split;
+    }
+  }
+}
+
 TEST(KeyDecoder, EscEscGivesEscThenTheNextKey) {
   EXPECT_EQ(decode("\x1b\x1b[A"), (std::vector<int>{keyEsc, keyUp}));
 }

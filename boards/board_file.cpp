@@ -50,9 +50,7 @@ void createMissingBoardFile() {
   defaultsInMemory = false;
   if (entryExists(boardFileName)) {
     boardFileSeen = true;
-    FileHandle file = openFile(boardFileName, OpenMode::ReadOnly);
-    if (file == noFile) showErrorBox(shownFileName, "Could not be read.");
-    closeFile(file);
+    if (!fileExists(boardFileName)) showErrorBox(shownFileName, "Could not be read.");
     return;
   }
   buildDefaultRecords();
@@ -65,7 +63,6 @@ void createMissingBoardFile() {
 
 BoardRead readEntry(int n) {
   recordOffset = static_cast<long long>(n - 1) * sizeof(BoardRecord);
-  if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
   if (boardFile == noFile) {
     if (!defaultsInMemory) return blankEntry(BoardRead::Unreadable);
     if (n > defaultBoardCount) return blankEntry(BoardRead::Blank);
@@ -81,6 +78,7 @@ BoardRead readEntry(int n) {
 }
 
 void readBoard(int n) {
+  if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
   if (readEntry(n) != BoardRead::Unreadable) return;
   showErrorBox(shownFileName, "Could not be read.");
   returnToMainMenu();

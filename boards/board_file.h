@@ -40,10 +40,11 @@ enum class BoardRead {
   Blank,       // past the end of the file, or a part record: the working record is all zeros
   Unreadable,  // the file cannot be read at all: the working record is all zeros
 };
-// Reads entry n (1 to 30) into the working record, from the file that KESTRIN.DAT names now.
+// Reads entry n (1 to 30) into the working record through boardFile.
 BoardRead readEntry(int n);
-// The same for an operation on the entry picked: a file that cannot be read is reported and
-// the operation is abandoned for the main menu.
+// The same for an operation on the entry picked, from the file that KESTRIN.DAT names now (the
+// handle is opened again if the file was removed or replaced); a file that cannot be read is
+// reported and the operation is abandoned for the main menu.
 void readBoard(int n);
 // Writes the working record back to the entry read last; false, with the error box, when the
 // file does not take it whole.

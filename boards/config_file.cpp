@@ -49,12 +49,10 @@ void loadConfigRecord() {
 
 void createMissingConfigFile() {
   if (entryExists(configFileName)) {
-    configFile = openFile(configFileName, OpenMode::ReadOnly);
-    if (configFile == noFile) {
+    if (!fileExists(configFileName)) {
       setDefaultConfig();  // what this run goes on with
       showErrorBox(shownConfigName, "Could not be read.");
     }
-    closeFile(configFile);
     return;
   }
   setDefaultConfig();

@@ -26,13 +26,6 @@ void showDocument(const char* fileName, const char* shownName) {
   runCommand(" " + viewer + " " + fileName, false);
 }
 
-bool fileExists(std::string_view name) {
-  FileHandle file = openFile(name, OpenMode::ReadOnly);
-  const bool exists = file != noFile;
-  closeFile(file);
-  return exists;
-}
-
 void showCredits() {
   SavedScreen saved;
   saveScreen(saved);

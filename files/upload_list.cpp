@@ -14,13 +14,13 @@
 
 namespace {
 // The list in the list directory, as tagging writes it and the Ctrl-M reference names it.
-std::string uploadListName(std::string_view fileName) {
-  return std::string(fieldText(configRecord.listDirectory, sizeof configRecord.listDirectory)) + std::string(fileName);
+std::string uploadListName() {
+  return std::string(fieldText(configRecord.listDirectory, sizeof configRecord.listDirectory)) + "UP.LST";
 }
 }  // namespace
 
 void tagFile(std::string_view path) {
-  const std::string listName = uploadListName("up.lst");
+  const std::string listName = uploadListName();
   const bool existed = entryExists(listName);
   FileHandle list = openFile(listName, OpenMode::Append);
   const std::string line = std::string(path) + "\r\n";
@@ -42,9 +42,9 @@ void tagUploadMenu() {
   takeMainMenuOffScreen();
   switch (choice) {
     case 'T': editFileMask(TagMode); break;
-    case 'V': showDocument(uploadListName("UP.LST").c_str(), "Up.Lst"); break;
+    case 'V': showDocument(uploadListName().c_str(), "Up.Lst"); break;
     case 'D':
-      if (fileExists(uploadListName("UP.LST"))) removeFile(uploadListName("UP.LST"));
+      if (fileExists(uploadListName())) removeFile(uploadListName());
       break;
     default: break;
   }

@@ -104,6 +104,13 @@ FileStamp fileStamp(std::string_view dosName) {
           static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec};
 }
 
+bool fileExists(std::string_view dosName) {
+  FileHandle file = openFile(dosName, OpenMode::ReadOnly);
+  const bool exists = file != noFile;
+  closeFile(file);
+  return exists;
+}
+
 bool entryExists(std::string_view dosName) { return !resolveExisting(dosName).empty(); }
 
 bool seekFile(FileHandle file, long long offset) {

@@ -46,6 +46,9 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 FileStamp fileStamp(std::string_view dosName);
+// True when a file of that name (in the current directory when relative) can be opened for
+// reading; directories and missing files give false.
+bool fileExists(std::string_view dosName);
 // True when the name names an entry of any kind (a file, a directory) that exists.
 bool entryExists(std::string_view dosName);
 // Closes the handle if it is open and makes it noFile.

@@ -88,7 +88,10 @@ int pickBoard(BoardPickKind kind) {
   };
   refreshBoardList();
   pushHelpCategory(2);
+  // The list window brings back the category it remembers when it is activated (an earlier
+  // tag browse left its own there): the picker's category is set on it once it is on top.
   activateWindow(boardListWindow);
+  setHelpCategory(2);
   setWindowTitle(titles[static_cast<int>(kind)], titleCentred, 0x4E);
   const int chosen = runBoardPicker(boardLines);
   putNameNumberTitle();

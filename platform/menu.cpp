@@ -57,12 +57,13 @@ std::vector<size_t> readingOrder(const MenuDefinition& menu) {
   return order;
 }
 
+// The menu's attributes are mapped for the display once, when it is ended.
 void drawItem(const MenuDefinition& menu, const MenuItem& item, bool withBar) {
-  windowPrint(item.row, item.column, item.text, withBar ? menu.barAttr : menu.textAttr);
+  windowPrintAsShown(item.row, item.column, item.text, withBar ? menu.barAttr : menu.textAttr);
   if (withBar) return;
   const size_t hot = item.text.find(item.hotLetter);
   if (item.hotLetter != 0 && hot != std::string::npos) {
-    windowPrint(item.row, item.column + static_cast<int>(hot), std::string_view(&item.text[hot], 1), menu.hotLetterAttr);
+    windowPrintAsShown(item.row, item.column + static_cast<int>(hot), std::string_view(&item.text[hot], 1), menu.hotLetterAttr);
   }
 }
 
@@ -197,6 +198,10 @@ void endMenu(int initialTag, int layout, int /*barWidth*/, int /*textPosition*/,
                                   [&](const MenuItem& item) { return item.tag == initialTag; });
   menu.valid = !menu.items.empty() && hasTag;
   toolkitStatus = menu.items.empty() ? statusNoItems : hasTag ? statusOk : statusBadTag;
+}
+
+void setMenuBarAttrAsGiven(TextAttribute barAttr) {
+  if (!pendingMenus.empty()) pendingMenus.back().barAttr = barAttr;
 }
 
 int runMenu() {

@@ -26,6 +26,9 @@ void addMenuDescription(int row, int column, TextAttribute attr, std::string_vie
 // toolkitStatus 25 when no item has the initial tag, 14 when there are no items.
 void endMenu(int initialTag, int layout, int barWidth, int textPosition, TextAttribute textAttr,
              TextAttribute hotLetterAttr, TextAttribute noSelectAttr, TextAttribute barAttr);
+// Gives the menu just ended a bar attribute used as it is, not mapped for a monochrome display
+// again (one already made for the display, such as the help's reversed one).
+void setMenuBarAttrAsGiven(TextAttribute barAttr);
 // Runs the menu begun last: the tag of the item chosen (toolkitStatus 0), or -1 (1 for Esc,
 // 15 when its end was invalid, 16 when no menu was begun).
 int runMenu();

@@ -339,6 +339,10 @@ void clearWindow() {
 }
 
 void windowPrint(int row, int column, std::string_view text, TextAttribute attr) {
+  windowPrintAsShown(row, column, text, displayAttr(attr));
+}
+
+void windowPrintAsShown(int row, int column, std::string_view text, TextAttribute attr) {
   Window* w = activeOrStatus();
   if (w == nullptr) return;
   if (!insideHolds(*w, row, column)) {
@@ -346,7 +350,7 @@ void windowPrint(int row, int column, std::string_view text, TextAttribute attr)
     return;
   }
   const size_t room = static_cast<size_t>(insideWidth(*w) - column);
-  printAt(insideTop(*w) + row, insideLeft(*w) + column, text.substr(0, room), displayAttr(attr));
+  printAt(insideTop(*w) + row, insideLeft(*w) + column, text.substr(0, room), attr);
   toolkitStatus = text.size() > room ? statusTooLong : statusOk;
 }
 

@@ -44,6 +44,8 @@ void clearWindow();
 
 // Text at an inside position, cut at the right edge (toolkitStatus 8).
 void windowPrint(int row, int column, std::string_view text, TextAttribute attr);
+// The same with an attribute already made for the display: not mapped for monochrome again.
+void windowPrintAsShown(int row, int column, std::string_view text, TextAttribute attr);
 // Text centred on an inside row; a text wider than the inside is not written (toolkitStatus 8).
 void windowCentre(int row, std::string_view text, TextAttribute attr);
 // Writes at the cursor in the text attribute: line feed, carriage return, backspace, tab, bell,

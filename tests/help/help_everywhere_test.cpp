@@ -24,6 +24,45 @@ struct Place {
   const char* heading;
 };
 
+// Types a script of keys: characters, and ESC [ B / ESC [ C for Down and Right, ESC alone for Esc.
+void typeKeys(const char* keys) {
+  for (const char* k = keys; *k != 0; ++k) {
+    if (k[0] == '\x1b' && k[1] == '[') {
+      headlessKeys({k[2] == 'B' ? keyDown : keyRight});
+      k += 2;
+    } else if (k[0] == '\x1b') {
+      headlessKeys({keyEsc});
+    } else {
+      headlessKeys({keyForCharacter(static_cast<unsigned char>(*k))});
+    }
+  }
+}
+
+TEST_F(HelpEverywhere, AfterATagBrowseEveryPlaceStillShowsItsOwnText) {
+  // One session each: a browse in tag mode first, then the place (help closed with Esc between).
+  const Place places[] = {
+      {"g", "BOARD PICKER"},
+      {"p", "BOARD PICKER"},
+      {"cb", "BOARD PICKER"},
+      {"r", "BOARD PICKER"},
+      {"g\x1bp", "BOARD PICKER"},
+      {"", "TAG U/L"},  // the bar comes back on Tag U/L
+      {"\x1b[B", "PELKO FILES"},
+      {"ct", "LIST UTILITY"},
+      {"p\r", "FILE REQUEST"},
+  };
+  for (const Place& place : places) {
+    TearDown();
+    SetUp();
+    typeKeys("tt\r\x1b");  // Tag U/L, Tag Files, the mask, Esc in the picker: the main menu
+    typeKeys(place.keys);
+    headlessKeys({keyF1});
+    EXPECT_EQ(runKestrin(), -1) << place.keys;
+    const std::string heading = place.heading;
+    EXPECT_EQ(screenText(4, 9, 70).substr(0, heading.size()), heading) << "keys: " << place.keys;
+  }
+}
+
 TEST_F(HelpEverywhere, EachMenuFieldAndPickerShowsItsOwnText) {
   const Place places[] = {
       {"", "VIEW FILE LIST"},
@@ -53,14 +92,7 @@ TEST_F(HelpEverywhere, EachMenuFieldAndPickerShowsItsOwnText) {
   for (const Place& place : places) {
     TearDown();
     SetUp();
-    for (const char* k = place.keys; *k != 0; ++k) {
-      if (k[0] == '\x1b' && k[1] == '[') {
-        headlessKeys({k[2] == 'B' ? keyDown : keyRight});
-        k += 2;
-      } else {
-        headlessKeys({keyForCharacter(static_cast<unsigned char>(*k))});
-      }
-    }
+    typeKeys(place.keys);
     headlessPause(100);  // after the question drops the keys typed before it
     headlessKeys({keyF1});
     EXPECT_EQ(runKestrin(), -1) << place.keys;

@@ -147,6 +147,17 @@ TEST_F(Help, ReferencesStandAtTheirColumnsInTheSelectColours) {
   EXPECT_TRUE(allAttr(4, 9, 4, 17, 0x40));
 }
 
+TEST_F(Help, OnAMonochromeDisplayTheBarIsTheReversedMappedSelectColour) {
+  monochromeDisplay = true;
+  defineHelp("kestrin.hlp", keyF1, 0x4E, 0x40, 0x4F, 0x1F, addShadow);
+  currentHelpCategory = 6;
+  EXPECT_THROW(showHelp(), HeadlessKeysExhausted);
+  monochromeDisplay = false;
+  EXPECT_TRUE(allAttr(4, 18, 4, 21, 0x78));  // reverseAttr of 0x0F, the mapped 0x4F
+  EXPECT_TRUE(allAttr(4, 27, 4, 31, 0x0F));
+  EXPECT_TRUE(allAttr(4, 9, 4, 17, 0x07));
+}
+
 TEST_F(Help, ChoosingAReferenceShowsItsCategoryAndEscClosesAtOnce) {
   currentHelpCategory = 9;
   headlessKeys({keyRight, keyEnter});  // "three", found without case

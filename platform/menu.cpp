@@ -80,8 +80,17 @@ void showBar(const MenuDefinition& menu, size_t current) {
   windowGotoXY(item.row, item.column);
 }
 
-// The item on the nearest row above (direction -1) or below (+1), wrapping, whose middle lies
-// nearest the middle of the current one.
+// How far an item lies from the current one across: a menu of its own window compares their
+// middles; a menu in the active window (the help's cross-references) compares the current
+// item's column with the item's span (0 inside it, else the distance to its nearer end).
+int acrossDistance(const MenuDefinition& menu, const MenuItem& current, const MenuItem& item) {
+  if (menu.ownWindow) return std::abs(itemMiddle2(item) - itemMiddle2(current));
+  const int right = item.column + std::max(static_cast<int>(item.text.size()) - 1, 0);
+  return current.column < item.column ? item.column - current.column : current.column > right ? current.column - right : 0;
+}
+
+// The item on the nearest row above (direction -1) or below (+1), wrapping, that lies nearest
+// the current one across; on equal distance the first in the menu's order.
 size_t verticalNeighbour(const MenuDefinition& menu, size_t current, int direction) {
   const int row = menu.items[current].row;
   int targetRow = -1;
@@ -94,12 +103,11 @@ size_t verticalNeighbour(const MenuDefinition& menu, size_t current, int directi
       if (targetRow < 0 || (direction < 0 ? item.row > targetRow : item.row < targetRow)) targetRow = item.row;
     }
   }
-  const int middle = itemMiddle2(menu.items[current]);
   size_t best = current;
   int bestDistance = -1;
   for (size_t i = 0; i < menu.items.size(); ++i) {
     if (menu.items[i].row != targetRow) continue;
-    const int distance = std::abs(itemMiddle2(menu.items[i]) - middle);
+    const int distance = acrossDistance(menu, menu.items[current], menu.items[i]);
     if (bestDistance < 0 || distance < bestDistance) {
       best = i;
       bestDistance = distance;

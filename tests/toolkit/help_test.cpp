@@ -53,6 +53,9 @@ struct Help : ProgramTest {
         {7, "Seven", "Seventh\n"},
         {8, "Lost", "first page\n*P\nsee ^Nowhere^ now\n*E\n"},
         {9, "Chooser", "go to ^one^ or ^three^\n*E\n"},
+        {11, "Rows", "^a long reference of 30 chars.^\n"
+                     "^ab^          ^cdefgh^\n"
+                     "              ^y^\n*E\n"},
         {10, "Full", [] {
            std::string t;
            for (int i = 1; i <= 17; ++i) t += "line " + std::to_string(i) + (i == 17 ? " ^One^\n" : "\n");
@@ -156,6 +159,20 @@ TEST_F(Help, OnAMonochromeDisplayTheBarIsTheReversedMappedSelectColour) {
   EXPECT_TRUE(allAttr(4, 18, 4, 21, 0x78));  // reverseAttr of 0x0F, the mapped 0x4F
   EXPECT_TRUE(allAttr(4, 27, 4, 31, 0x0F));
   EXPECT_TRUE(allAttr(4, 9, 4, 17, 0x07));
+}
+
+TEST_F(Help, UpAndDownGoToTheReferenceNearestInColumn) {
+  // From the long reference at column 0, Down goes to "ab" at column 0, not to "cdefgh", whose
+  // middle is nearer the long one's middle; from "y" at column 14, Up goes to "cdefgh" (12 to 17).
+  currentHelpCategory = 11;
+  headlessKeys({keyDown});
+  EXPECT_THROW(showHelp(), HeadlessKeysExhausted);
+  EXPECT_TRUE(allAttr(5, 9, 5, 10, 0x1F));
+  EXPECT_TRUE(allAttr(5, 21, 5, 26, 0x4F));
+  closeWindow();
+  headlessKeys({keyEnd, keyUp});
+  EXPECT_THROW(showHelp(), HeadlessKeysExhausted);
+  EXPECT_TRUE(allAttr(5, 21, 5, 26, 0x1F));
 }
 
 TEST_F(Help, ChoosingAReferenceShowsItsCategoryAndEscClosesAtOnce) {

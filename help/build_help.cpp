@@ -1,29 +1,34 @@
 // Builds KESTRIN.HLP from the help source, and checks the source on the way: every category
-// 1 to 33 present, every cross-reference naming a category, no line wider than the help
-// window (62 characters) and no page taller (17 lines). Any failed check fails the build.
+// 1 to 33 present and with text, numbers 1 to 65535, every cross-reference naming a category,
+// no line wider than the help window (62 characters) or longer than 79 bytes as stored, no
+// page taller (17 lines) or with more than 30 cross-references, only printable ASCII (no tab,
+// control byte or byte above 0x7E, which would garble the window), and no unknown directive.
+// Any failed check fails the build.
 //
 // Source: "@topic NUMBER NAME" starts a category, "@page" starts its next page, lines beginning
 // with "#" are comments; ^Name^ in a line is a cross-reference, ^^ a caret.
 //
 // usage: build_help SOURCE OUTPUT
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 constexpr int firstCategory = 1, lastCategory = 33;
-constexpr size_t lineWidth = 62, pageHeight = 17, nameLength = 29;
+constexpr size_t lineWidth = 62, storedLineLength = 79, pageHeight = 17, nameLength = 29, pageReferences = 30;
+constexpr long lastNumber = 65535;
 
 struct Topic {
   int number = 0;
   std::string name;
   std::vector<std::vector<std::string>> pages{1};
+  std::vector<size_t> pageReferenceCounts = std::vector<size_t>(1);
   int sourceLine = 0;
 };
 
@@ -57,6 +62,31 @@ size_t shownWidth(const std::string& line, std::vector<std::string>& references,
   return width;
 }
 
+// The first byte that is no printable ASCII, described; empty when there is none.
+std::string unprintable(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c >= 0x20 && c <= 0x7E) continue;
+    char what[64];
+    std::snprintf(what, sizeof what, "%s 0x%02X at column %zu", c == '\t' ? "a tab" : c > 0x7E ? "a byte above 0x7E" : "a control byte", c, i + 1);
+    return what;
+  }
+  return {};
+}
+
+// "@topic NUMBER NAME": the number 1 to 65535, written in digits alone, then a blank and the name.
+bool parseTopicLine(const std::string& rest, Topic& topic) {
+  size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 5 || (digits < rest.size() && rest[digits] != ' ')) return false;
+  const long number = std::stol(rest.substr(0, digits));
+  if (number < 1 || number > lastNumber) return false;
+  topic.number = static_cast<int>(number);
+  const size_t name = rest.find_first_not_of(' ', digits);
+  topic.name = name == std::string::npos ? std::string() : rest.substr(name);
+  return true;
+}
+
 std::string lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -86,15 +116,17 @@ int main(int argc, char** argv) {
   for (int number = 1; std::getline(source, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == '#') continue;
+    if (const std::string bad = unprintable(line); !bad.empty()) problems.add(number, bad);
     if (line.rfind("@topic ", 0) == 0) {
       Topic topic;
-      std::istringstream fields(line.substr(7));
-      fields >> topic.number;
-      std::getline(fields >> std::ws, topic.name);
       topic.sourceLine = number;
-      if (topic.number == 0) problems.add(number, "a topic needs a number other than 0");
+      if (!parseTopicLine(line.substr(7), topic)) problems.add(number, "a topic needs a number from 1 to 65535, a blank and its name");
       if (topic.name.empty() || topic.name.size() > nameLength) problems.add(number, "a topic needs a name of 1 to 29 characters");
       topics.push_back(std::move(topic));
+      continue;
+    }
+    if (!line.empty() && line[0] == '@' && line != "@page") {
+      problems.add(number, "unknown directive: " + line.substr(0, line.find(' ')));
       continue;
     }
     if (topics.empty()) {
@@ -103,13 +135,20 @@ int main(int argc, char** argv) {
     }
     if (line == "@page") {
       topics.back().pages.emplace_back();
+      topics.back().pageReferenceCounts.push_back(0);
       continue;
     }
     if (line.size() >= 2 && line[0] == '*') problems.add(number, "a shown line may not begin with '*'");
     std::vector<std::string> names;
     bool unclosed = false;
     if (shownWidth(line, names, unclosed) > lineWidth) problems.add(number, "line wider than 62 characters");
+    if (line.size() > storedLineLength) problems.add(number, "line longer than 79 bytes with its carets");
     if (unclosed) problems.add(number, "a cross-reference is not closed on its line");
+    size_t& onPage = topics.back().pageReferenceCounts.back();
+    onPage += names.size();
+    if (onPage > pageReferences && onPage - names.size() <= pageReferences) {
+      problems.add(number, "more than 30 cross-references on one page");
+    }
     for (const std::string& name : names) references.emplace_back(number, name);
     topics.back().pages.back().push_back(line);
   }
@@ -127,6 +166,12 @@ int main(int argc, char** argv) {
   }
   for (int n = firstCategory; n <= lastCategory; ++n) {
     if (numbers.count(n) == 0) problems.add(0, "category " + std::to_string(n) + " is missing");
+  }
+  for (const Topic& topic : topics) {
+    const bool empty = std::all_of(topic.pages.begin(), topic.pages.end(), [](const auto& page) { return page.empty(); });
+    if (empty && topic.number >= firstCategory && topic.number <= lastCategory) {
+      problems.add(topic.sourceLine, "category " + std::to_string(topic.number) + " has no text");
+    }
   }
   for (const auto& [number, name] : references) {
     if (names.count(lower(name)) == 0) problems.add(number, "cross-reference to no category: " + name);

@@ -25,6 +25,25 @@ refuses "a reference to nothing" "cross-reference to no category: Nowhere" "$(al
 refuses "a wide line" "wider than 62" "$(all_topics; printf '@topic 34 More\n%063d\n' 0)"
 refuses "a long page" "longer than 17 lines" "$(all_topics; printf '@topic 34 More\n'; for i in $(seq 18); do echo line; done)"
 refuses "an unclosed reference" "not closed" "$(all_topics; printf '@topic 34 More\nsee ^T1\n')"
+# One broken source a row: what it holds, the message, the line that shows it.
+while IFS='|' read -r what message text; do
+  refuses "$what" "$message" "$(all_topics; printf '@topic 34 More\n'; printf "$text")"
+done <<'TABLE'
+a tab|line 68: a tab 0x09|a\tb\n
+a bell|line 68: a control byte 0x07|ring \a\n
+a backspace|a control byte 0x08|back\b\n
+an escape that recolours|a control byte 0x1B at column 4|see\033A\037rest\n
+a byte above 0x7E|line 68: a byte above 0x7E|caf\351\n
+a line of 91 bytes with carets|longer than 79 bytes|%090s^^\n
+31 references on a page|line 70: more than 30 cross-references|^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^\n^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^\n^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^ ^T1^\n
+a number past 65535|line 69: a topic needs a number from 1 to 65535|\n@topic 65537 Far\ntext\n
+a number 0|a topic needs a number from 1 to 65535|\n@topic 0 Zero\ntext\n
+a number with trailing text|line 69: a topic needs a number|\n@topic 14x Quit\ntext\n
+an unknown directive|unknown directive: @topc|\n@topc 35 Typo\n
+a page directive with a blank|unknown directive: @page|\n@page \n
+a page directive in another case|unknown directive: @Page|\n@Page\n
+TABLE
+refuses "an empty required category" "category 5 has no text" "$(all_topics | sed '10d')"
 
 if "$tool" "$source_file" "$work/KESTRIN.HLP" && head -c 2 "$work/KESTRIN.HLP" | grep -q '^\*I'; then
   passed=$((passed + 1))

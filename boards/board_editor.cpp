@@ -3,20 +3,20 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
-#include "boards/text_length.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/window.h"
-#include "shell/status_lines.h"
 #include "toolkit/form.h"
+#include "toolkit/text_length.h"
 
 void editBoards() {
   for (;;) {
-    const int n = pickBoard(BoardPickKind::Configure);  // Esc there leaves for the main menu
+    const std::optional<int> n = pickBoard(BoardPickKind::Configure);
+    if (!n) return;  // Esc: back to the main menu
     openWindow(8, 14, 16, 66, 3, 0x6E, 0x1F);
     addShadow();
-    readBoard(n);
+    if (!readBoard(*n)) return;
     setWindowTitle("[ F1 = HELP ]", titleCentred, 0x4E);
     windowCentre(0, "Update BBS Listing.", 0x1E);
     windowPrint(2, 3, "Name >", 0x1F);
@@ -29,7 +29,6 @@ void editBoards() {
     trimTrailingBlanks(boardRecord.number, sizeof boardRecord.number);
     if (toolkitStatus == statusOk) writeBoard();
     setCursorShape(CursorShape::Hidden);
-    setIdleAction(showClock);
     closeWindow();
     buildBoardList();
   }

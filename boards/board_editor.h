@@ -1,4 +1,4 @@
 // The board entry editor: name and number of one board after another, until Esc in its picker.
 #pragma once
 
-[[noreturn]] void editBoards();
+void editBoards();

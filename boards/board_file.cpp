@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-#include "boards/text_length.h"
-#include "shell/main_menu.h"
 #include "toolkit/error_box.h"
+#include "toolkit/text_length.h"
 
 BoardRecord boardRecord{};
 FileHandle boardFile = noFile;
@@ -77,11 +76,11 @@ BoardRead readEntry(int n) {
   return BoardRead::Whole;
 }
 
-void readBoard(int n) {
+bool readBoard(int n) {
   if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
-  if (readEntry(n) != BoardRead::Unreadable) return;
+  if (readEntry(n) != BoardRead::Unreadable) return true;
   showErrorBox(shownFileName, "Could not be read.");
-  returnToMainMenu();
+  return false;
 }
 
 bool writeBoard() {

@@ -44,8 +44,8 @@ enum class BoardRead {
 BoardRead readEntry(int n);
 // The same for an operation on the entry picked, from the file that KESTRIN.DAT names now (the
 // handle is opened again if the file was removed or replaced); a file that cannot be read is
-// reported and the operation is abandoned for the main menu.
-void readBoard(int n);
+// reported and the result is false: the operation ends.
+bool readBoard(int n);
 // Writes the working record back to the entry read last; false, with the error box, when the
 // file does not take it whole.
 bool writeBoard();

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "boards/board_file.h"
-#include "boards/text_length.h"
 #include "platform/pick_list.h"
-#include "shell/main_menu.h"
 #include "toolkit/help_context.h"
+#include "toolkit/text_length.h"
 
 std::array<DisplayLine, 30> boardLines{};
 std::array<DisplayLine, 30> retryLines{};
@@ -80,7 +79,7 @@ void refreshBoardList() {
   if (boardFileChanged()) buildBoardList();
 }
 
-int pickBoard(BoardPickKind kind) {
+std::optional<int> pickBoard(BoardPickKind kind) {
   static constexpr std::string_view titles[] = {
       " Get List from Who? [ESC] to Abort ",
       " Pelko Files from Who? [ESC] to Abort ",
@@ -96,11 +95,11 @@ int pickBoard(BoardPickKind kind) {
   const int chosen = runBoardPicker(boardLines);
   putNameNumberTitle();
   popHelpCategory();
-  if (chosen < 0) returnToMainMenu();
+  if (chosen < 0) return std::nullopt;
   return chosen + 1;
 }
 
-int pickRetryBoard() {
+std::optional<int> pickRetryBoard() {
   refreshBoardList();
   activateWindow(boardListWindow);
   resizeWindow(23, 78);
@@ -109,6 +108,6 @@ int pickRetryBoard() {
   const int chosen = runBoardPicker(retryLines);
   putNameNumberTitle();
   resizeWindow(23, 47);
-  if (chosen < 0) returnToMainMenu();
+  if (chosen < 0) return std::nullopt;
   return chosen + 1;
 }

@@ -2,6 +2,7 @@
 // pickers that let an operation choose one of the 30 entries.
 #pragma once
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/window.h"
@@ -23,7 +24,7 @@ void buildBoardList();
 // Builds the list again when KESTRIN.DAT has changed on disk since it was built (another
 // program wrote, replaced or removed it), so that no pick is made from stale lines.
 void refreshBoardList();
-// The board chosen, 1 to 30; Esc abandons the calling operation for the main menu.
-int pickBoard(BoardPickKind kind);
+// The board chosen, 1 to 30, or nothing after Esc.
+std::optional<int> pickBoard(BoardPickKind kind);
 // The same over the retry lines, in the list window widened to show the last requests.
-int pickRetryBoard();
+std::optional<int> pickRetryBoard();

@@ -1,19 +1,16 @@
 // The configuration record, its defaults, its form and the Configure sub-menu.
 #include "boards/config_file.h"
 
+#include "boards/status_line_text.h"
 
-#include "boards/board_editor.h"
-#include "boards/text_length.h"
+
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/window.h"
-#include "runs/command_runner.h"
-#include "shell/main_menu.h"
-#include "shell/status_lines.h"
-#include "shell/sub_menu.h"
 #include "toolkit/error_box.h"
 #include "toolkit/form.h"
+#include "toolkit/text_length.h"
 
 ConfigRecord configRecord{};
 FileHandle configFile = noFile;
@@ -98,22 +95,10 @@ void editConfiguration() {
   const bool unsaved = toolkitStatus == statusOk && !saveConfigRecord();
   if (unsaved) showErrorBox(shownConfigName, "Could not be written.");
   closeWindow();
-  setIdleAction(showClock);
   setCursorShape(CursorShape::Hidden);
   if (unsaved) {
     paintStatusLines();
   } else {
     drawStatusLines();
-  }
-}
-
-void configureMenu() {
-  lastChoice = 'C';
-  static constexpr SubMenuItem items[] = {{1, "BBS's", 15, nullptr}, {8, "Things", 3, nullptr}, {16, "Pelko", 16, nullptr}};
-  switch (runSubMenu(9, 28, 11, 51, items)) {
-    case 'B': editBoards(); break;
-    case 'T': editConfiguration(); break;
-    case 'P': runCommand("pelko config", false); break;
-    default: break;
   }
 }

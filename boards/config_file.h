@@ -26,8 +26,6 @@ extern FileHandle configFile;  // open only while the record is read or written
 void createMissingConfigFile();
 // Reads the record from KESTRIN.CFG; one that cannot be read leaves the record in memory as it is.
 void loadConfigRecord();
-// The configuration form: saves on Enter (a save that fails is reported), and always reloads
-// and redraws the status lines.
+// The configuration form: saves on Enter (a save that fails is reported and keeps the typed
+// values for this run), and otherwise reloads the record; the status lines are redrawn.
 void editConfiguration();
-// The "Configure Stuff" sub-menu: BBS's, Things, Pelko.
-void configureMenu();

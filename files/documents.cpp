@@ -4,7 +4,6 @@
 #include <string>
 
 #include "boards/config_file.h"
-#include "boards/text_length.h"
 #include "files/credits_image.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -12,10 +11,11 @@
 #include "platform/screen.h"
 #include "platform/window.h"
 #include "runs/command_runner.h"
+#include "toolkit/cleared_screen.h"
 #include "toolkit/error_box.h"
-#include "shell/main_menu.h"
-#include "shell/start_up.h"
-#include "shell/sub_menu.h"
+#include "toolkit/operation.h"
+#include "toolkit/sub_menu.h"
+#include "toolkit/text_length.h"
 
 void showDocument(const char* fileName, const char* shownName) {
   if (!fileExists(fileName)) {
@@ -27,18 +27,14 @@ void showDocument(const char* fileName, const char* shownName) {
 }
 
 void showCredits() {
-  SavedScreen saved;
-  saveScreen(saved);
-  writeStandardOutput(" \b");
-  clearScreen();
-  showCreditsImage();
-  writeStandardOutput("Hit Key to Continue\n");
-  readConsoleKey();
-  restoreScreen(saved);
+  withClearedScreen([] {
+    showCreditsImage();
+    writeStandardOutput("Hit Key to Continue\n");
+    readConsoleKey();
+  });
 }
 
 void miscMenu() {
-  lastChoice = 'M';
   static constexpr SubMenuItem items[] = {
       {1, "Credits", 21, "Kestrin Credits"},
       {10, "Pelko Docs", 22, "Pelko Documentation"},

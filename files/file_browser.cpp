@@ -2,7 +2,6 @@
 #include "files/file_browser.h"
 
 #include "boards/config_file.h"
-#include "boards/text_length.h"
 #include "files/upload_list.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -11,10 +10,11 @@
 #include "platform/status.h"
 #include "platform/window.h"
 #include "runs/command_runner.h"
-#include "shell/main_menu.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/form.h"
 #include "toolkit/help_context.h"
+#include "toolkit/operation.h"
+#include "toolkit/text_length.h"
 
 int browseMode = ViewMode;
 
@@ -44,13 +44,13 @@ std::string trimmed(std::string_view text) {
 // True when Ctrl-D asked for the mask edit; false when the user left for the main menu.
 bool browseFiles(std::string mask) {
   for (;;) {
-    bindHotKey(keyCtrlD, backToMaskEdit);
-    bindHotKey(keyAltDown, backToMaskEdit);
-    setHelpCategory(browseMode == ViewMode ? 1 : 28);
-    maskEditRequested = false;
-    const std::string path = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, trimmed(mask), browserOpenAction);
-    releaseHotKey(keyCtrlD);
-    releaseHotKey(keyAltDown);
+    std::string path;
+    {
+      const ScopedHotKey ctrlD(keyCtrlD, backToMaskEdit), altDown(keyAltDown, backToMaskEdit);
+      setHelpCategory(browseMode == ViewMode ? 1 : 28);
+      maskEditRequested = false;
+      path = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, trimmed(mask), browserOpenAction);
+    }
     if (path.empty()) return maskEditRequested;
     if (browseMode == TagMode) {
       tagFile(path);  // a list that cannot be written is reported; the picker comes back all the same
@@ -73,7 +73,6 @@ std::string directoryMaskOf(std::string_view path) {
 
 void editFileMask(int mode) {
   for (;;) {
-    if (mode == ViewMode) lastChoice = 'V';
     std::string mask = std::string(fieldText(configRecord.listDirectory, sizeof configRecord.listDirectory)) + "*.*";
     padRight(mask, maskWidth);
     char field[maskWidth + 1];
@@ -85,7 +84,7 @@ void editFileMask(int mode) {
     beginForm(0, 0x30);
     defineField(0, 1, field, "???????????????????????????????????", NoConversion, KeepText, nullptr, 27);
     readForm();
-    if (toolkitStatus != statusOk) cancelOperation();
+    if (toolkitStatus != statusOk) returnToMainMenu();
     closeWindow();
     browseMode = mode;
     if (!browseFiles(field)) return;

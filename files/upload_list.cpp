@@ -4,13 +4,13 @@
 #include <string>
 
 #include "boards/config_file.h"
-#include "boards/text_length.h"
 #include "files/documents.h"
 #include "files/file_browser.h"
-#include "toolkit/error_box.h"
 #include "platform/dos_files.h"
-#include "shell/main_menu.h"
-#include "shell/sub_menu.h"
+#include "toolkit/error_box.h"
+#include "toolkit/operation.h"
+#include "toolkit/sub_menu.h"
+#include "toolkit/text_length.h"
 
 namespace {
 // The list in the list directory, as tagging writes it and the Ctrl-M reference names it.
@@ -32,7 +32,6 @@ void tagFile(std::string_view path) {
 }
 
 void tagUploadMenu() {
-  lastChoice = 'T';
   static constexpr SubMenuItem items[] = {
       {1, "Tag Files", 28, "Tag Files for Upload"},
       {12, "View Tags", 29, "View Upload File List"},

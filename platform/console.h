@@ -46,7 +46,8 @@ int terminationSignal();
 // What SIGTERM and SIGHUP (and the terminal closing) run; it must end the process.
 void setTerminationAction(void (*action)());
 // Ends the program through the termination action (its orderly exit) where one is set, else
-// ends the process with status 1: for a window that must open and cannot.
+// ends the process with status 1: for a window that must open and cannot, and for the end of
+// the shutdown countdown.
 [[noreturn]] void terminateProgram();
 // Ends the process with the terminal restored.
 [[noreturn]] void endProcess(int status);

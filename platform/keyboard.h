@@ -18,6 +18,15 @@ extern HotKeyTable hotKeyTable;
 void bindHotKey(int key, HotKeyAction action);
 void releaseHotKey(int key);
 bool hotKeyBound(int key);
+// A binding for as long as it lives: bound when made, released when it goes, on every way out
+// of its scope (a return to the main menu included).
+struct ScopedHotKey {
+  int key;
+  ScopedHotKey(int boundKey, HotKeyAction action) : key(boundKey) { bindHotKey(key, std::move(action)); }
+  ~ScopedHotKey() { releaseHotKey(key); }
+  ScopedHotKey(const ScopedHotKey&) = delete;
+  ScopedHotKey& operator=(const ScopedHotKey&) = delete;
+};
 // Takes the whole table out of force (returning it) and puts it back.
 HotKeyTable suspendHotKeys();
 void resumeHotKeys(HotKeyTable table);

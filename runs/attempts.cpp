@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "boards/board_file.h"
-#include "boards/text_length.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/programs.h"
@@ -12,10 +10,11 @@
 #include "platform/status.h"
 #include "platform/window.h"
 #include "runs/command_runner.h"
-#include "shell/main_menu.h"
-#include "shell/start_up.h"
+#include "toolkit/cleared_screen.h"
 #include "toolkit/form.h"
 #include "toolkit/help_context.h"
+#include "toolkit/operation.h"
+#include "toolkit/text_length.h"
 
 unsigned attemptCount = 0;
 int quitAfterRun = 0;
@@ -44,6 +43,11 @@ void refuseRun(std::string_view why) {
 }
 }  // namespace
 
+void cancelOperation() {
+  quitAfterRun = 0;
+  returnToMainMenu();
+}
+
 std::vector<std::string> splitCommandLine(std::string_view commandLine) {
   const std::string_view work = commandLine.substr(0, workCopySize);
   std::vector<std::string> words;
@@ -62,7 +66,7 @@ void askAttempts() {
   padRight(count, 3);
   char field[4];
   copyToField(field, sizeof field, count);
-  if (openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F) == 0) exitProgram();
+  if (openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F) == 0) terminateProgram();
   addShadow();
   setWindowTitle("Number of attempts(1-999)?", titleCentred, 0x6F);
   beginForm(0x00, 0x30);
@@ -80,48 +84,47 @@ void askAttempts() {
   closeWindow();
 }
 
-void runAttempts(std::string_view commandLine) {
-  if (attemptCount == 0) attemptCount = 1;
-  closeBoardFile();
-  setCursorShape(CursorShape::Underline);
-  SavedScreen saved;
-  saveScreen(saved);
-  setIdleAction(nullptr);
-  int attempt = 0;
-  writeStandardOutput(" \b");
-  clearScreen();
-  const unsigned total = attemptCount;
-  const std::vector<std::string> arguments = splitCommandLine(commandLine);
-  int key = -1;
+namespace {
+// The series on the cleared screen: a run after a run until one succeeds, a key stops it or
+// the attempts run out. The key that stopped it, 0 when it could not run at all, -1 otherwise.
+int runSeries(const std::vector<std::string>& arguments) {
   if (arguments.size() > maximumWords) {
     refuseRun("The command line splits into more than 29 words; Pelko was not started.\n"
               "Shorten the request (Retry Pelko edits it).  Hit any key to return.\n");
-    key = 0;  // as if the user had stopped the series: no shutdown after it
-  } else {
-    int result = 0;
-    do {
-      writeStandardOutput("Attempt: " + std::to_string(++attempt) + " ");
-      writeStandardOutput("of " + std::to_string(total) + " \n");
-      result = runProgram(arguments);
-      if (result < 0) {  // not found, or not a program that can run: a failed series
-        refuseRun("Bad command or file name\nHit any key to return.\n");
-        key = 0;
-        break;
-      }
-      clearScreen();
-      key = -1;
-      --attemptCount;
-      if (attemptCount >= 1 && result >= 1) {
-        writeStandardOutput("Hit Space to Abort.\n");
-        key = waitForKey(abortWaitTicks);
-        if (key == -1) writeStandardOutput("Too Late Now.\n");
-      }
-    } while (attemptCount >= 1 && key == -1 && result >= 1);
+    return 0;  // as if the user had stopped the series: no shutdown after it
   }
+  const unsigned total = attemptCount;
+  int attempt = 0, key = -1, result = 0;
+  do {
+    writeStandardOutput("Attempt: " + std::to_string(++attempt) + " ");
+    writeStandardOutput("of " + std::to_string(total) + " \n");
+    result = runProgram(arguments);
+    if (result < 0) {  // not found, or not a program that can run: a failed series
+      refuseRun("Bad command or file name\nHit any key to return.\n");
+      return 0;
+    }
+    clearScreen();
+    key = -1;
+    --attemptCount;
+    if (attemptCount >= 1 && result >= 1) {
+      writeStandardOutput("Hit Space to Abort.\n");
+      key = waitForKey(abortWaitTicks);
+      if (key == -1) writeStandardOutput("Too Late Now.\n");
+    }
+  } while (attemptCount >= 1 && key == -1 && result >= 1);
+  return key;
+}
+}  // namespace
+
+void runAttempts(std::string_view commandLine) {
+  if (attemptCount == 0) attemptCount = 1;
+  const std::vector<std::string> arguments = splitCommandLine(commandLine);
+  int key = -1;
+  runOutside([&] {
+    setIdleAction(nullptr);
+    key = runSeries(arguments);
+  });
   if (key != -1) quitAfterRun = 0;
-  restoreScreen(saved);
-  setCursorShape(CursorShape::Hidden);
-  openBoardFile();
 }
 
 void shutdownCountdown() {
@@ -132,5 +135,5 @@ void shutdownCountdown() {
     windowPrint(0, 1 + 3 * i, ".." + std::to_string(i), 0x4F);
     if (waitForKey(18) != -1) cancelOperation();
   }
-  exitProgram();
+  terminateProgram();
 }

@@ -13,6 +13,8 @@ extern int quitAfterRun;
 // The most words a downloader command line may split into.
 constexpr size_t maximumWords = 29;
 
+// The user backed out: clears quitAfterRun, then returns to the main menu.
+[[noreturn]] void cancelOperation();
 // Asks for the number of attempts and whether to quit afterwards; Esc cancels the operation.
 void askAttempts();
 // Runs the downloader up to attemptCount times, until a run succeeds or a key stops the series.

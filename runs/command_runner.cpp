@@ -6,31 +6,24 @@
 #include "platform/programs.h"
 #include "platform/screen.h"
 #include "platform/user_shell.h"
-#include "shell/main_menu.h"
+#include "toolkit/cleared_screen.h"
 
-void clearScreen() {
-  TextAttribute attribute = cellAt(screenCursor.row, screenCursor.column).attribute;
-  if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = 0x07;  // never an invisible screen
-  fillScreen(Cell{' ', attribute});
-  setCursorPosition(0, 0);
-}
-
-void runCommand(std::string_view commandLine, bool showExitHint) {
+void runOutside(const std::function<void()>& work) {
   closeBoardFile();
   setCursorShape(CursorShape::Underline);
-  SavedScreen saved;
-  saveScreen(saved);
-  writeStandardOutput(" \b");
-  clearScreen();
-  // A shell that cannot be taught EXIT is told of as it is.
-  if (showExitHint) writeStandardOutput(userShellLearnsExit() ? "Type EXIT to return....\n" : "Type exit to return....\n");
-  runCommandLine(commandLine);
-  restoreScreen(saved);
+  withClearedScreen(work);
   setCursorShape(CursorShape::Hidden);
   openBoardFile();
 }
 
+void runCommand(std::string_view commandLine, bool showExitHint) {
+  runOutside([&] {
+    // A shell that cannot be taught EXIT is told of as it is.
+    if (showExitHint) writeStandardOutput(userShellLearnsExit() ? "Type EXIT to return....\n" : "Type exit to return....\n");
+    runCommandLine(commandLine);
+  });
+}
+
 void dropToDos() {
-  lastChoice = 'D';
   runCommand("COMMAND", true);
 }

@@ -1,12 +1,12 @@
 // Building Pelko's command lines for a picked board and running them.
 #include "runs/downloader_operations.h"
 
+#include <optional>
 #include <string>
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
 #include "boards/config_file.h"
-#include "boards/text_length.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -14,22 +14,23 @@
 #include "platform/status.h"
 #include "platform/window.h"
 #include "runs/attempts.h"
-#include "shell/main_menu.h"
 #include "toolkit/error_box.h"
 #include "toolkit/form.h"
+#include "toolkit/operation.h"
+#include "toolkit/text_length.h"
 
 namespace {
 std::string pelkoCommand(std::string_view what) {
   return "pelko " + std::string(fieldText(boardRecord.number, sizeof boardRecord.number)) + " " + std::string(what);
 }
 
-// Reads the entry picked for a call; an entry with no number (blank, or past the end of the
-// file) cannot be dialed and abandons the operation.
-void readBoardToDial(int n) {
-  readBoard(n);
-  if (fieldText(boardRecord.number, sizeof boardRecord.number).find_first_not_of(' ') != std::string_view::npos) return;
-  showErrorBox("Entry " + std::to_string(n), "Has no number to dial.");
-  returnToMainMenu();
+// Reads the entry picked for a call. False, reported, when nothing can be dialed: nothing was
+// picked, the file cannot be read, or the entry has no number (blank, or past the end).
+bool readBoardToDial(std::optional<int> picked) {
+  if (!picked || !readBoard(*picked)) return false;
+  if (fieldText(boardRecord.number, sizeof boardRecord.number).find_first_not_of(' ') != std::string_view::npos) return true;
+  showErrorBox("Entry " + std::to_string(*picked), "Has no number to dial.");
+  return false;
 }
 
 void openRequestWindow(const char* title) {
@@ -43,22 +44,21 @@ constexpr const char* requestMask =
 }  // namespace
 
 void getNewList() {
-  lastChoice = 'G';
-  readBoardToDial(pickBoard(BoardPickKind::GetList));
+  if (!readBoardToDial(pickBoard(BoardPickKind::GetList))) return;
   const std::string commandLine = pelkoCommand("*");
   askAttempts();
   runAttempts(commandLine);
 }
 
 void fetchNamedFiles() {
-  lastChoice = 'P';
-  readBoardToDial(pickBoard(BoardPickKind::FetchFiles));
-  bindHotKey(keyCtrlM, insertUploadReference);
+  if (!readBoardToDial(pickBoard(BoardPickKind::FetchFiles))) return;
   openRequestWindow("[ Enter File(s) to Pelko ]");
   char request[99] = "";
-  defineField(0, 0, request, requestMask, NoConversion, BlankField, nullptr, 19);
-  readForm();
-  releaseHotKey(keyCtrlM);
+  {
+    const ScopedHotKey ctrlM(keyCtrlM, insertUploadReference);
+    defineField(0, 0, request, requestMask, NoConversion, BlankField, nullptr, 19);
+    readForm();
+  }
   setCursorShape(CursorShape::Hidden);
   trimTrailingBlanks(request, sizeof request);
   if (toolkitStatus == statusOk && request[0] != '\0') {  // a blank request fetches nothing
@@ -68,14 +68,10 @@ void fetchNamedFiles() {
     askAttempts();
     runAttempts(commandLine);
   }
-  closeWindow();
-  setCursorShape(CursorShape::Hidden);
-  buildBoardList();
 }
 
 void retryLastRequest() {
-  lastChoice = 'R';
-  readBoardToDial(pickRetryBoard());
+  if (!readBoardToDial(pickRetryBoard())) return;
   openRequestWindow("[ Edit Last Try [C/R] to keep [ESC] to abort]");
   defineField(0, 0, boardRecord.lastRequest, requestMask, NoConversion, KeepText, nullptr, 20);
   readForm();
@@ -89,9 +85,6 @@ void retryLastRequest() {
       runAttempts(commandLine);
     }
   }
-  closeWindow();
-  setCursorShape(CursorShape::Hidden);
-  buildBoardList();
 }
 
 void insertUploadReference() {

@@ -15,16 +15,16 @@
 #include "runs/attempts.h"
 #include "runs/command_runner.h"
 #include "runs/downloader_operations.h"
+#include "shell/configure_menu.h"
 #include "shell/start_up.h"
 #include "shell/status_lines.h"
+#include "toolkit/operation.h"
 
 char lastChoice = 'V';
 
 namespace {
 // The windows that stay open under the main menu: the background and the board list.
 std::vector<WindowHandle> baseWindows;
-// The main menu's own window while one of its operations runs.
-WindowHandle mainMenuWindow = 0;
 
 struct MainMenuItem {
   const char* text;
@@ -33,8 +33,10 @@ struct MainMenuItem {
   HelpCategory helpCategory;
 };
 
-// Closes every window but the base ones, wherever an activation has put them in the stack.
-void closeOperationWindows() {
+// What every operation leaves behind, undone on every way out: its windows (every window but
+// the base ones, wherever an activation has put them in the stack) and its cursor.
+void endOperation() {
+  setCursorShape(CursorShape::Hidden);
   for (;;) {
     const std::vector<WindowHandle> open = openWindowHandles();
     auto extra = std::find_if(open.rbegin(), open.rend(), [](WindowHandle w) {
@@ -63,10 +65,12 @@ void showMainMenu() {
   beginMenu(8, 50, 20, 74, 3, 0x6E, 0x4F, addShadow);
   int row = 1;
   for (const MainMenuItem& item : items) {
-    // Every operation ends by handing control back to a fresh main menu.
+    // Every operation ends by handing control back to a fresh main menu, with the bar on it.
     MenuAction operation = item.operation;
-    addMenuItem(row++, 4, item.text, item.letter, item.letter, [operation] {
-      mainMenuWindow = activeWindow();
+    const char letter = item.letter;
+    addMenuItem(row++, 4, item.text, letter, letter, [operation, letter] {
+      lastChoice = letter;
+      setOperationMenuWindow(activeWindow());
       operation();
       returnToMainMenu();
     }, item.helpCategory);
@@ -84,19 +88,8 @@ void mainMenu() {
       showMainMenu();
       exitProgram();  // Esc, or a menu that could not be run
     } catch (const BackToMainMenu&) {
-      closeOperationWindows();
+      endOperation();
     }
   }
 }
 
-void takeMainMenuOffScreen() {
-  if (activateWindow(mainMenuWindow)) closeWindow();
-  mainMenuWindow = 0;
-}
-
-void returnToMainMenu() { throw BackToMainMenu{}; }
-
-void cancelOperation() {
-  quitAfterRun = 0;
-  returnToMainMenu();
-}

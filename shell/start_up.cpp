@@ -6,6 +6,7 @@
 #include "boards/board_file.h"
 #include "boards/board_list.h"
 #include "boards/config_file.h"
+#include "boards/status_line_text.h"
 #include "files/credits_image.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"

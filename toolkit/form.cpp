@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/window.h"
+#include "toolkit/text_length.h"
 
 namespace {
 struct InputField {
@@ -353,8 +354,7 @@ void defineField(int row, int column, std::span<char> buffer, FieldMask mask, ch
   if (editMode == BlankField) {
     std::memset(buffer.data(), ' ', width);
   } else {
-    const void* nul = std::memchr(buffer.data(), 0, width);
-    const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - buffer.data()) : width;
+    const size_t length = fieldText(buffer.data(), width).size();
     std::memset(buffer.data() + length, ' ', width - length);
   }
   buffer[width] = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/ascii.h"
 #include "platform/dos_files.h"
+#include "toolkit/text_length.h"
 
 namespace {
 constexpr size_t largestHelpFile = 4 << 20;  // more is no help file
@@ -73,9 +74,7 @@ bool findHelpCategory(HelpFile& file, int number) {
 
 bool findHelpCategory(HelpFile& file, std::string_view name) {
   return findCategory(file, [name](const HelpIndexEntry& e) {
-    const void* nul = std::memchr(e.name, 0, sizeof e.name);
-    const size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - e.name) : sizeof e.name;
-    return equalNoCase(std::string_view(e.name, length), name);
+    return equalNoCase(fieldText(e.name, sizeof e.name), name);
   });
 }
 

@@ -10,8 +10,8 @@
 #include "boards/board_list.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
-#include "platform/screen.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
 #include "support/program_test.h"
@@ -135,7 +135,7 @@ TEST_F(BoardDirectory, AFileThatCannotBeReadIsReportedAndShowsNoBoards) {
   buildBoardList();
   for (const DisplayLine& l : boardLines) EXPECT_EQ(line(l).substr(5), std::string(39, ' '));
   headlessKeys({keyEsc});
-  EXPECT_THROW(readBoard(1), BackToMainMenu);  // an operation on it is reported and abandoned
+  EXPECT_FALSE(readBoard(1));  // an operation on it is reported and ends
   EXPECT_NE(headlessOutput().find('\a'), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(directory + "/KESTRIN.DAT"));
 }
@@ -187,7 +187,7 @@ TEST_F(BoardDirectory, PickBoardShowsItsTitleAndRestoresTheListAfterEsc) {
   EXPECT_TRUE(allAttr(5, 2, 5, 45, 0x30));  // the bar on entry 3
   closeWindow();  // the pick list's window, left open by the stopped script
   headlessKeys({keyEsc});
-  EXPECT_THROW(pickBoard(BoardPickKind::GetList), BackToMainMenu);
+  EXPECT_EQ(pickBoard(BoardPickKind::GetList), std::nullopt);  // nothing picked
   EXPECT_EQ(screenCells, before);
 }
 
@@ -219,7 +219,7 @@ TEST_F(BoardDirectory, RetryPickerWidensTheListAndNarrowsItBack) {
   EXPECT_TRUE(allAttr(3, 2, 3, 77, 0x30));
   closeWindow();
   headlessKeys({keyEsc});
-  EXPECT_THROW(pickRetryBoard(), BackToMainMenu);
+  EXPECT_EQ(pickRetryBoard(), std::nullopt);
   EXPECT_EQ(screenCells, before);
   headlessKeys({keyDown, keyEnter});
   EXPECT_EQ(pickRetryBoard(), 2);

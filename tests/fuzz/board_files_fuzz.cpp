@@ -13,6 +13,7 @@
 #include "boards/board_file.h"
 #include "boards/board_list.h"
 #include "boards/config_file.h"
+#include "boards/status_line_text.h"
 #include "platform/dos_paths.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"

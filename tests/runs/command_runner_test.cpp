@@ -1,5 +1,6 @@
 // Outside commands: the screen handed over and taken back, Drop to DOS, KESTRIN.DAT closed.
 #include "runs/command_runner.h"
+#include "toolkit/cleared_screen.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

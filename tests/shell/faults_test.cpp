@@ -13,8 +13,8 @@
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/programs.h"
-#include "runs/command_runner.h"
 #include "platform/window.h"
+#include "runs/command_runner.h"
 #include "shell/main_menu.h"
 #include "support/program_test.h"
 

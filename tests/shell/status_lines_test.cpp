@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "boards/config_file.h"
+#include "boards/status_line_text.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"

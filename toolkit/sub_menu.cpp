@@ -1,5 +1,5 @@
 // Building and running a horizontal sub-menu.
-#include "shell/sub_menu.h"
+#include "toolkit/sub_menu.h"
 
 #include "platform/menu.h"
 #include "platform/window.h"

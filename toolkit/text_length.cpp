@@ -1,5 +1,5 @@
 // Padding, cutting and copying of fixed-width texts.
-#include "boards/text_length.h"
+#include "toolkit/text_length.h"
 
 #include <cstring>
 

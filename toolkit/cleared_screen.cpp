@@ -1,0 +1,21 @@
+// Saving, clearing and restoring the whole screen around what takes it over.
+#include "toolkit/cleared_screen.h"
+
+#include "platform/console.h"
+#include "platform/screen.h"
+
+void clearScreen() {
+  TextAttribute attribute = cellAt(screenCursor.row, screenCursor.column).attribute;
+  if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = 0x07;  // never an invisible screen
+  fillScreen(Cell{' ', attribute});
+  setCursorPosition(0, 0);
+}
+
+void withClearedScreen(const std::function<void()>& work) {
+  SavedScreen saved;
+  saveScreen(saved);
+  writeStandardOutput(" \b");
+  clearScreen();
+  work();
+  restoreScreen(saved);
+}

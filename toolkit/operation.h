@@ -1,0 +1,15 @@
+// Leaving an operation: the way back to the main menu from any depth (the menu closes the
+// operation's windows and is built afresh), and the menu's own window, which an operation
+// may take off the screen while it runs.
+#pragma once
+
+#include "platform/window.h"
+
+// Thrown to leave an operation for the main menu.
+struct BackToMainMenu {};
+[[noreturn]] void returnToMainMenu();
+
+// The window of the menu that the running operation was chosen from (set by that menu).
+void setOperationMenuWindow(WindowHandle window);
+// Takes that window off the screen for the operation that runs now.
+void takeMainMenuOffScreen();

@@ -44,7 +44,8 @@ std::string findInDirectory(const std::string& directory, const std::string& nam
 
 std::vector<std::string> searchDirectories() {
   std::vector<std::string> directories{hostCurrentDirectory()};
-  std::string_view path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  const char* setting = std::getenv("PATH");
+  std::string_view path = setting != nullptr ? setting : "/usr/bin:/bin";
   while (!path.empty()) {
     const size_t end = std::min(path.find(':'), path.size());
     directories.emplace_back(end == 0 ? "." : path.substr(0, end));

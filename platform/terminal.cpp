@@ -194,14 +194,28 @@ void readInput() {
   decoderFeed(decoder, bytes, static_cast<size_t>(n), decoded);
   queueKeys(decoded);
 }
+
+// A start that failed part-way leaves nothing of itself: descriptors closed, handlers back.
+bool abandonStart() {
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGPIPE}) {
+    signal(s, SIG_DFL);
+  }
+  for (int& fd : signalPipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  if (ownFd && ttyFd >= 0) close(ttyFd);
+  ttyFd = -1;
+  return false;
+}
 }  // namespace
 
 bool terminalStart() {
   ttyFd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   ownFd = ttyFd >= 0;
   if (!ownFd && isatty(STDIN_FILENO)) ttyFd = STDIN_FILENO;
-  if (ttyFd < 0 || tcgetattr(ttyFd, &savedTermios) != 0) return false;
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (ttyFd < 0 || tcgetattr(ttyFd, &savedTermios) != 0) return abandonStart();
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return abandonStart();
   rawTermios = savedTermios;
   rawTermios.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   rawTermios.c_oflag &= ~OPOST;
@@ -210,7 +224,7 @@ bool terminalStart() {
   rawTermios.c_cc[VMIN] = 1;
   rawTermios.c_cc[VTIME] = 0;
   installHandlers();
-  if (tcsetattr(ttyFd, TCSANOW, &rawTermios) != 0) return false;
+  if (tcsetattr(ttyFd, TCSANOW, &rawTermios) != 0) return abandonStart();
   active = true;
   const char* term = getenv("TERM");
   writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;

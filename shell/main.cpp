@@ -1,7 +1,7 @@
 // Program entry: takes over the terminal and runs Kestrin; it takes no arguments.
 #include "platform/console.h"
 #include "platform/dos_paths.h"
-#include "platform/installed_data.h"
+#include "shell/installed_data.h"
 #include "shell/start_up.h"
 
 int main() {

@@ -1,5 +1,5 @@
 // Installed help, documents and stand-ins.
-#include "platform/installed_data.h"
+#include "shell/installed_data.h"
 
 #include <sys/stat.h>
 

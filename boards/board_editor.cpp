@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "toolkit/form.h"
 #include "toolkit/text_length.h"
+#include "toolkit/help_topics.h"
 
 void editBoards() {
   for (;;) {
@@ -21,9 +22,9 @@ void editBoards() {
     windowCentre(0, "Update BBS Listing.", 0x1E);
     windowPrint(2, 3, "Name >", 0x1F);
     beginForm(0x30, 0x4F);
-    defineField(2, 25, boardRecord.name, "??????????????????????", MixedCase, KeepText, nullptr, 17);
+    defineField(2, 25, boardRecord.name, "??????????????????????", MixedCase, KeepText, nullptr, helpBoardName);
     windowPrint(4, 3, "Number >", 0x1F);
-    defineField(4, 25, boardRecord.number, "TTTTTTTTTTTTTT", NoConversion, KeepText, nullptr, 18);
+    defineField(4, 25, boardRecord.number, "TTTTTTTTTTTTTT", NoConversion, KeepText, nullptr, helpBoardNumber);
     readForm();
     trimTrailingBlanks(boardRecord.name, sizeof boardRecord.name);
     trimTrailingBlanks(boardRecord.number, sizeof boardRecord.number);

@@ -8,6 +8,7 @@
 #include "platform/pick_list.h"
 #include "toolkit/help_context.h"
 #include "toolkit/text_length.h"
+#include "toolkit/help_topics.h"
 
 std::array<DisplayLine, 30> boardLines{};
 std::array<DisplayLine, 30> retryLines{};
@@ -86,11 +87,11 @@ std::optional<int> pickBoard(BoardPickKind kind) {
       " Configure which? [ESC] to Abort ",
   };
   refreshBoardList();
-  pushHelpCategory(2);
+  pushHelpCategory(helpBoardPicker);
   // The list window brings back the category it remembers when it is activated (an earlier
   // tag browse left its own there): the picker's category is set on it once it is on top.
   activateWindow(boardListWindow);
-  setHelpCategory(2);
+  setHelpCategory(helpBoardPicker);
   setWindowTitle(titles[static_cast<int>(kind)], titleCentred, 0x4E);
   const int chosen = runBoardPicker(boardLines);
   putNameNumberTitle();
@@ -104,7 +105,7 @@ std::optional<int> pickRetryBoard() {
   activateWindow(boardListWindow);
   resizeWindow(23, 78);
   setWindowTitle(" Retry Which [ESC] to Abort ", titleCentred, 0x4E);
-  setHelpCategory(2);
+  setHelpCategory(helpBoardPicker);
   const int chosen = runBoardPicker(retryLines);
   putNameNumberTitle();
   resizeWindow(23, 47);

@@ -16,6 +16,7 @@
 #include "toolkit/operation.h"
 #include "toolkit/sub_menu.h"
 #include "toolkit/text_length.h"
+#include "toolkit/help_topics.h"
 
 void showDocument(const char* fileName, const char* shownName) {
   if (!fileExists(fileName)) {
@@ -36,9 +37,9 @@ void showCredits() {
 
 void miscMenu() {
   static constexpr SubMenuItem items[] = {
-      {1, "Credits", 21, "Kestrin Credits"},
-      {10, "Pelko Docs", 22, "Pelko Documentation"},
-      {22, "Kestrin Docs", 23, "Kestrin Documentation"},
+      {1, "Credits", helpCredits, "Kestrin Credits"},
+      {10, "Pelko Docs", helpPelkoDocumentation, "Pelko Documentation"},
+      {22, "Kestrin Docs", helpKestrinDocumentation, "Kestrin Documentation"},
   };
   const int choice = runSubMenu(9, 22, 12, 58, items);
   takeMainMenuOffScreen();

@@ -15,6 +15,7 @@
 #include "toolkit/help_context.h"
 #include "toolkit/operation.h"
 #include "toolkit/text_length.h"
+#include "toolkit/help_topics.h"
 
 int browseMode = ViewMode;
 
@@ -47,7 +48,7 @@ bool browseFiles(std::string mask) {
     std::string path;
     {
       const ScopedHotKey ctrlD(keyCtrlD, backToMaskEdit), altDown(keyAltDown, backToMaskEdit);
-      setHelpCategory(browseMode == ViewMode ? 1 : 28);
+      setHelpCategory(browseMode == ViewMode ? helpFileListPicker : helpTagFiles);
       maskEditRequested = false;
       path = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, trimmed(mask), browserOpenAction);
     }
@@ -82,7 +83,7 @@ void editFileMask(int mode) {
     addShadow();
     setWindowTitle("[ Edit File Mask [C/R] to keep [ESC] to abort]", titleCentred, 0x4E);
     beginForm(0, 0x30);
-    defineField(0, 1, field, "???????????????????????????????????", NoConversion, KeepText, nullptr, 27);
+    defineField(0, 1, field, "???????????????????????????????????", NoConversion, KeepText, nullptr, helpFileMask);
     readForm();
     if (toolkitStatus != statusOk) returnToMainMenu();
     closeWindow();

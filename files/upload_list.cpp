@@ -11,6 +11,7 @@
 #include "toolkit/operation.h"
 #include "toolkit/sub_menu.h"
 #include "toolkit/text_length.h"
+#include "toolkit/help_topics.h"
 
 namespace {
 // The list in the list directory, as tagging writes it and the Ctrl-M reference names it.
@@ -33,9 +34,9 @@ void tagFile(std::string_view path) {
 
 void tagUploadMenu() {
   static constexpr SubMenuItem items[] = {
-      {1, "Tag Files", 28, "Tag Files for Upload"},
-      {12, "View Tags", 29, "View Upload File List"},
-      {23, "Delete Tags", 30, "Delete Upload File List"},
+      {1, "Tag Files", helpTagFiles, "Tag Files for Upload"},
+      {12, "View Tags", helpViewTags, "View Upload File List"},
+      {23, "Delete Tags", helpDeleteTags, "Delete Upload File List"},
   };
   const int choice = runSubMenu(9, 19, 12, 61, items);
   takeMainMenuOffScreen();

@@ -8,7 +8,11 @@
 // Source: "@topic NUMBER NAME" starts a category, "@page" starts its next page, lines beginning
 // with "#" are comments; ^Name^ in a line is a cross-reference, ^^ a caret.
 //
-// usage: build_help SOURCE OUTPUT
+// With a third argument it also writes a C++ header naming every category (helpFileListPicker
+// for "File list picker"), so that a category the program names and the source lacks, or
+// numbers otherwise, fails the program's build.
+//
+// usage: build_help SOURCE OUTPUT [HEADER]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,9 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/help_format.h"
+
 namespace {
 constexpr int firstCategory = 1, lastCategory = 33;
-constexpr size_t lineWidth = 62, storedLineLength = 79, pageHeight = 17, nameLength = 29, pageReferences = 30;
+constexpr size_t lineWidth = 62, pageHeight = 17;
+constexpr size_t storedLineLength = helpLineLimit, nameLength = helpNameLength, pageReferences = helpReferencesPerPage;
 constexpr long lastNumber = 65535;
 
 struct Topic {
@@ -45,21 +52,42 @@ size_t shownWidth(const std::string& line, std::vector<std::string>& references,
   size_t width = 0;
   bool inReference = false;
   std::string reference;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '^' && i + 1 < line.size() && line[i + 1] == '^') {
-      ++width;
-      ++i;
-    } else if (line[i] == '^') {
-      if (inReference) references.push_back(reference);
-      reference.clear();
-      inReference = !inReference;
-    } else {
-      ++width;
-      if (inReference) reference += line[i];
-    }
-  }
+  auto shown = [&](char c) {
+    ++width;
+    if (inReference) reference += c;
+  };
+  auto mark = [&] {
+    if (inReference) references.push_back(reference);
+    reference.clear();
+    inReference = !inReference;
+  };
+  scanHelpLine(line, shown, mark);
   unclosed = inReference;
   return width;
+}
+
+// "File list picker" -> "helpFileListPicker", "Tag U/L" -> "helpTagUL".
+std::string constantName(const std::string& name) {
+  std::string out = "help";
+  bool wordStart = true;
+  for (char c : name) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'), digit = c >= '0' && c <= '9';
+    if (!letter && !digit) {
+      wordStart = true;
+      continue;
+    }
+    out += wordStart && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : !wordStart && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    wordStart = false;
+  }
+  return out;
+}
+
+bool writeConstants(const char* path, const std::vector<Topic>& topics) {
+  std::ofstream out(path, std::ios::trunc);
+  out << "// Written by build_help from the help source: every help category by its name.\n"
+         "#pragma once\n\n#include \"platform/help_category.h\"\n\n";
+  for (const Topic& topic : topics) out << "constexpr HelpCategory " << constantName(topic.name) << " = " << topic.number << ";\n";
+  return static_cast<bool>(out);
 }
 
 // The first byte that is no printable ASCII, described; empty when there is none.
@@ -100,8 +128,8 @@ void appendLittleEndian(std::string& out, int64_t value, int bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: build_help SOURCE OUTPUT\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: build_help SOURCE OUTPUT [HEADER]\n";
     return 2;
   }
   std::ifstream source(argv[1]);
@@ -181,34 +209,38 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string header = "*I Kestrin help file, built from the help source\n";
+  const std::string header = std::string(helpHeaderMark) + " Kestrin help file, built from the help source\n";
   std::string texts;
   std::vector<size_t> offsets;
-  const size_t textStart = header.size() + (topics.size() + 1) * 36;
+  const size_t textStart = header.size() + (topics.size() + 1) * sizeof(HelpIndexEntry);
   for (const Topic& topic : topics) {
     offsets.push_back(textStart + texts.size());
     for (size_t p = 0; p < topic.pages.size(); ++p) {
-      if (p > 0) texts += "*P\n";
+      if (p > 0) texts += std::string(helpPageEnd) + "\n";
       for (const std::string& shown : topic.pages[p]) texts += shown + "\n";
     }
-    texts += "*E\n";
+    texts += std::string(helpCategoryEnd) + "\n";
   }
   std::string out = header;
-  for (size_t i = 0; i < topics.size(); ++i) {
-    appendLittleEndian(out, topics[i].number, 2);
-    std::string name = topics[i].name;
-    name.resize(30, '\0');
-    out += name;
-    appendLittleEndian(out, static_cast<int64_t>(offsets[i]), 4);
-  }
-  appendLittleEndian(out, 0, 2);
-  out += std::string(30, '\0');
-  appendLittleEndian(out, -1, 4);
+  auto appendEntry = [&out](int number, const std::string& name, int64_t offset) {
+    HelpIndexEntry entry{};
+    appendLittleEndian(out, number, sizeof entry.number);
+    std::string field = name;
+    field.resize(sizeof entry.name, '\0');
+    out += field;
+    appendLittleEndian(out, offset, sizeof entry.textOffset);
+  };
+  for (size_t i = 0; i < topics.size(); ++i) appendEntry(topics[i].number, topics[i].name, static_cast<int64_t>(offsets[i]));
+  appendEntry(0, "", -1);
   out += texts;
   std::ofstream output(argv[2], std::ios::binary | std::ios::trunc);
   output << out;
   if (!output) {
     std::cerr << "build_help: cannot write " << argv[2] << "\n";
+    return 1;
+  }
+  if (argc == 4 && !writeConstants(argv[3], topics)) {
+    std::cerr << "build_help: cannot write " << argv[3] << "\n";
     return 1;
   }
   return 0;

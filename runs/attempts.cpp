@@ -15,6 +15,7 @@
 #include "toolkit/help_context.h"
 #include "toolkit/operation.h"
 #include "toolkit/text_length.h"
+#include "toolkit/help_topics.h"
 
 unsigned attemptCount = 0;
 int quitAfterRun = 0;
@@ -70,13 +71,13 @@ void askAttempts() {
   addShadow();
   setWindowTitle("Number of attempts(1-999)?", titleCentred, 0x6F);
   beginForm(0x00, 0x30);
-  defineField(1, 11, field, "< 1234567890>< 1234567890>< 1234567890>", 9, KeepText, nullptr, 33);
+  defineField(1, 11, field, "< 1234567890>< 1234567890>< 1234567890>", 9, KeepText, nullptr, helpNumberOfAttempts);
   readForm();
   if (toolkitStatus != statusOk) cancelAttempts();
   attemptCount = leadingNumber(field);
   clearWindow();
   setWindowTitle("", titleCentred, 0x6F);
-  setHelpCategory(32);
+  setHelpCategory(helpQuitAfterTheRun);
   windowWrite("\n Quit Kestrin after this? \x1b" "A\x6E" "Y\b");
   flushKeyboard();
   if (readOneAnswer("YN", 'Y') == 'Y') quitAfterRun = 1;

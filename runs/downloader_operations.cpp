@@ -18,6 +18,7 @@
 #include "toolkit/form.h"
 #include "toolkit/operation.h"
 #include "toolkit/text_length.h"
+#include "toolkit/help_topics.h"
 
 namespace {
 std::string pelkoCommand(std::string_view what) {
@@ -56,7 +57,7 @@ void fetchNamedFiles() {
   char request[99] = "";
   {
     const ScopedHotKey ctrlM(keyCtrlM, insertUploadReference);
-    defineField(0, 0, request, requestMask, NoConversion, BlankField, nullptr, 19);
+    defineField(0, 0, request, requestMask, NoConversion, BlankField, nullptr, helpFileRequest);
     readForm();
   }
   setCursorShape(CursorShape::Hidden);
@@ -73,7 +74,7 @@ void fetchNamedFiles() {
 void retryLastRequest() {
   if (!readBoardToDial(pickRetryBoard())) return;
   openRequestWindow("[ Edit Last Try [C/R] to keep [ESC] to abort]");
-  defineField(0, 0, boardRecord.lastRequest, requestMask, NoConversion, KeepText, nullptr, 20);
+  defineField(0, 0, boardRecord.lastRequest, requestMask, NoConversion, KeepText, nullptr, helpRetryRequest);
   readForm();
   if (toolkitStatus == statusOk) {
     writeBoard();

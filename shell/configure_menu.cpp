@@ -6,9 +6,14 @@
 #include "boards/config_file.h"
 #include "runs/command_runner.h"
 #include "toolkit/sub_menu.h"
+#include "toolkit/help_topics.h"
 
 void configureMenu() {
-  static constexpr SubMenuItem items[] = {{1, "BBS's", 15, nullptr}, {8, "Things", 3, nullptr}, {16, "Pelko", 16, nullptr}};
+  static constexpr SubMenuItem items[] = {
+      {1, "BBS's", helpBbsEntries, nullptr},
+      {8, "Things", helpConfigurationForm, nullptr},
+      {16, "Pelko", helpPelkoConfiguration, nullptr},
+  };
   switch (runSubMenu(9, 28, 11, 51, items)) {
     case 'B': editBoards(); break;
     case 'T': editConfiguration(); break;

@@ -19,6 +19,7 @@
 #include "shell/start_up.h"
 #include "shell/status_lines.h"
 #include "toolkit/operation.h"
+#include "toolkit/help_topics.h"
 
 char lastChoice = 'V';
 
@@ -52,15 +53,15 @@ void showMainMenu() {
   if (quitAfterRun == 1) shutdownCountdown();
   setIdleAction(showClock);
   const MainMenuItem items[] = {
-      {"View File List ", 'V', [] { editFileMask(ViewMode); }, 7},
-      {" Get New List  ", 'G', getNewList, 8},
-      {"   Tag U/L     ", 'T', tagUploadMenu, 31},
-      {"  Pelko Files  ", 'P', fetchNamedFiles, 9},
-      {"  Retry Pelko  ", 'R', retryLastRequest, 10},
-      {"Configure Stuff", 'C', configureMenu, 11},
-      {"     Misc.     ", 'M', miscMenu, 12},
-      {"  Drop to DOS  ", 'D', dropToDos, 13},
-      {"     Quit      ", 'Q', exitProgram, 14},
+      {"View File List ", 'V', [] { editFileMask(ViewMode); }, helpViewFileList},
+      {" Get New List  ", 'G', getNewList, helpGetNewList},
+      {"   Tag U/L     ", 'T', tagUploadMenu, helpTagUL},
+      {"  Pelko Files  ", 'P', fetchNamedFiles, helpPelkoFiles},
+      {"  Retry Pelko  ", 'R', retryLastRequest, helpRetryPelko},
+      {"Configure Stuff", 'C', configureMenu, helpConfigureStuff},
+      {"     Misc.     ", 'M', miscMenu, helpMisc},
+      {"  Drop to DOS  ", 'D', dropToDos, helpDropToDos},
+      {"     Quit      ", 'Q', exitProgram, helpQuit},
   };
   beginMenu(8, 50, 20, 74, 3, 0x6E, 0x4F, addShadow);
   int row = 1;

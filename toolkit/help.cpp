@@ -19,7 +19,6 @@ struct HelpSettings {
   void (*openAction)() = nullptr;
 } settings;
 
-constexpr size_t maxCrossReferences = 30;
 constexpr size_t maxReferenceLength = helpLineLimit;
 
 struct CrossReference {
@@ -56,28 +55,23 @@ void showLine(Viewer& v, const std::string& line, int row) {
     if (!plain.empty()) windowWrite(plain);
     plain.clear();
   };
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '^' && i + 1 < line.size() && line[i + 1] == '^') {
-      plain += '^';
-      ++column;
-      ++i;
-      if (v.inReference && v.referenceText.size() < maxReferenceLength) v.referenceText += '^';
-    } else if (c == '^') {
-      flush();
-      v.inReference = !v.inReference;
-      if (v.inReference) {
-        v.referenceColumn = column;
-        v.referenceText.clear();
-      } else if (v.references.size() < maxCrossReferences) {
-        v.references.push_back({row, v.referenceColumn, v.referenceText});
-      }
-    } else {
-      plain += c;
-      if (c != '\n' && c != '\r') ++column;
-      if (v.inReference && c != '\n' && c != '\r' && v.referenceText.size() < maxReferenceLength) v.referenceText += c;
+  auto shown = [&](char c) {
+    plain += c;
+    if (c == '\n' || c == '\r') return;
+    ++column;
+    if (v.inReference && v.referenceText.size() < maxReferenceLength) v.referenceText += c;
+  };
+  auto mark = [&] {
+    flush();
+    v.inReference = !v.inReference;
+    if (v.inReference) {
+      v.referenceColumn = column;
+      v.referenceText.clear();
+    } else if (v.references.size() < helpReferencesPerPage) {
+      v.references.push_back({row, v.referenceColumn, v.referenceText});
     }
-  }
+  };
+  scanHelpLine(line, shown, mark);
   flush();
 }
 

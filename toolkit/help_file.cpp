@@ -10,8 +10,9 @@
 namespace {
 constexpr size_t largestHelpFile = 4 << 20;  // more is no help file
 
-bool startsWith(std::string_view line, char marker) {
-  return line.size() >= 2 && line[0] == '*' && asciiLower(line[1]) == marker;
+// A control line: its mark ("*I", "*P", "*E") in either case.
+bool startsWith(std::string_view line, std::string_view mark) {
+  return line.size() >= 2 && line[0] == mark[0] && asciiLower(line[1]) == asciiLower(mark[1]);
 }
 
 bool equalNoCase(std::string_view a, std::string_view b) {
@@ -26,7 +27,7 @@ template <typename Matches>
 bool findCategory(HelpFile& file, Matches matches) {
   file.position = 0;
   std::string header;
-  if (!readHelpLine(file, header) || !startsWith(header, 'i') || header.back() != '\n') return false;
+  if (!readHelpLine(file, header) || !startsWith(header, helpHeaderMark) || header.back() != '\n') return false;
   while (file.position + sizeof(HelpIndexEntry) <= file.bytes.size()) {
     HelpIndexEntry entry;
     std::memcpy(&entry, file.bytes.data() + file.position, sizeof entry);
@@ -79,8 +80,8 @@ bool findHelpCategory(HelpFile& file, std::string_view name) {
 }
 
 HelpLineKind helpLineKind(std::string_view line) {
-  if (startsWith(line, 'p')) return HelpLineKind::PageEnd;
-  if (startsWith(line, 'e')) return HelpLineKind::CategoryEnd;
+  if (startsWith(line, helpPageEnd)) return HelpLineKind::PageEnd;
+  if (startsWith(line, helpCategoryEnd)) return HelpLineKind::CategoryEnd;
   return HelpLineKind::Shown;
 }
 

@@ -1,20 +1,10 @@
-// Reading KESTRIN.HLP: a header line starting "*I", an index of 36-byte records (number,
-// name, text offset; -1 ends it), and category texts of lines ended by line feeds, pages ended
-// by "*P" lines and the last by "*E". Everything is read from a copy of the file in memory, so
-// no offset or line in it can lead outside the bytes.
+// Reading KESTRIN.HLP (its layout: toolkit/help_format.h). Everything is read from a copy of
+// the file in memory, so no offset or line in it can lead outside the bytes.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-struct HelpIndexEntry {
-  int16_t number;
-  char name[30];
-  int32_t textOffset;
-};
-static_assert(sizeof(HelpIndexEntry) == 36);
-
-constexpr size_t helpLineLimit = 79;  // bytes of a line, line feed included
+#include "toolkit/help_format.h"
 
 struct HelpFile {
   std::string bytes;

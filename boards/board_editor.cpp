@@ -8,22 +8,23 @@
 #include "platform/status.h"
 #include "platform/window.h"
 #include "toolkit/form.h"
-#include "toolkit/text_length.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/palette.h"
+#include "toolkit/text_length.h"
 
 void editBoards() {
   for (;;) {
     const std::optional<int> n = pickBoard(BoardPickKind::Configure);
     if (!n) return;  // Esc: back to the main menu
-    openWindow(8, 14, 16, 66, 3, 0x6E, 0x1F);
+    openWindow(8, 14, 16, 66, 3, yellowOnBrown, whiteOnBlue);
     addShadow();
     if (!readBoard(*n)) return;
-    setWindowTitle("[ F1 = HELP ]", titleCentred, 0x4E);
-    windowCentre(0, "Update BBS Listing.", 0x1E);
-    windowPrint(2, 3, "Name >", 0x1F);
-    beginForm(0x30, 0x4F);
+    setWindowTitle("[ F1 = HELP ]", titleCentred, yellowOnRed);
+    windowCentre(0, "Update BBS Listing.", yellowOnBlue);
+    windowPrint(2, 3, "Name >", whiteOnBlue);
+    beginForm(blackOnCyan, whiteOnRed);
     defineField(2, 25, boardRecord.name, "??????????????????????", MixedCase, KeepText, nullptr, helpBoardName);
-    windowPrint(4, 3, "Number >", 0x1F);
+    windowPrint(4, 3, "Number >", whiteOnBlue);
     defineField(4, 25, boardRecord.number, "TTTTTTTTTTTTTT", NoConversion, KeepText, nullptr, helpBoardNumber);
     readForm();
     trimTrailingBlanks(boardRecord.name, sizeof boardRecord.name);

@@ -7,8 +7,9 @@
 #include "boards/board_file.h"
 #include "platform/pick_list.h"
 #include "toolkit/help_context.h"
-#include "toolkit/text_length.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/palette.h"
+#include "toolkit/text_length.h"
 
 std::array<DisplayLine, 30> boardLines{};
 std::array<DisplayLine, 30> retryLines{};
@@ -49,10 +50,10 @@ std::vector<std::string_view> lineViews(const std::array<DisplayLine, 30>& lines
 
 int runBoardPicker(const std::array<DisplayLine, 30>& lines) {
   const std::vector<std::string_view> views = lineViews(lines);
-  return pickList(3, 2, 22, -1, noBorder, 0x1F, 0x1F, 0x30, views, 0, nullptr);
+  return pickList(3, 2, 22, -1, noBorder, whiteOnBlue, whiteOnBlue, blackOnCyan, views, 0, nullptr);
 }
 
-void putNameNumberTitle() { setWindowTitle(nameNumberTitle, titleLeft, 0x71); }
+void putNameNumberTitle() { setWindowTitle(nameNumberTitle, titleLeft, blueOnGrey); }
 }  // namespace
 
 void buildBoardList() {
@@ -64,7 +65,7 @@ void buildBoardList() {
   }
   noteBoardFileShown();
   if (boardListWindow == 0) {
-    boardListWindow = openWindow(1, 1, 23, 47, 3, 0x71, 0x1F);
+    boardListWindow = openWindow(1, 1, 23, 47, 3, blueOnGrey, whiteOnBlue);
   } else {
     activateWindow(boardListWindow);
     clearWindow();
@@ -72,7 +73,7 @@ void buildBoardList() {
   putNameNumberTitle();
   for (int k = 1; k <= 20; ++k) {
     const DisplayLine& line = boardLines[static_cast<size_t>(k - 1)];
-    windowPrint(k, 0, fieldText(line.data(), line.size()), 0x1F);
+    windowPrint(k, 0, fieldText(line.data(), line.size()), whiteOnBlue);
   }
 }
 
@@ -92,7 +93,7 @@ std::optional<int> pickBoard(BoardPickKind kind) {
   // tag browse left its own there): the picker's category is set on it once it is on top.
   activateWindow(boardListWindow);
   setHelpCategory(helpBoardPicker);
-  setWindowTitle(titles[static_cast<int>(kind)], titleCentred, 0x4E);
+  setWindowTitle(titles[static_cast<int>(kind)], titleCentred, yellowOnRed);
   const int chosen = runBoardPicker(boardLines);
   putNameNumberTitle();
   popHelpCategory();
@@ -104,7 +105,7 @@ std::optional<int> pickRetryBoard() {
   refreshBoardList();
   activateWindow(boardListWindow);
   resizeWindow(23, 78);
-  setWindowTitle(" Retry Which [ESC] to Abort ", titleCentred, 0x4E);
+  setWindowTitle(" Retry Which [ESC] to Abort ", titleCentred, yellowOnRed);
   setHelpCategory(helpBoardPicker);
   const int chosen = runBoardPicker(retryLines);
   putNameNumberTitle();

@@ -10,8 +10,9 @@
 #include "platform/window.h"
 #include "toolkit/error_box.h"
 #include "toolkit/form.h"
-#include "toolkit/text_length.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/palette.h"
+#include "toolkit/text_length.h"
 
 ConfigRecord configRecord{};
 FileHandle configFile = noFile;
@@ -61,10 +62,10 @@ void createMissingConfigFile() {
 }
 
 void editConfiguration() {
-  openWindow(7, 8, 18, 69, 3, 0x6E, 0x1F);
+  openWindow(7, 8, 18, 69, 3, yellowOnBrown, whiteOnBlue);
   addShadow();
-  beginForm(0x30, 0x4F);
-  setWindowTitle("[ F1 = HELP ]", titleCentred, 0x4E);
+  beginForm(blackOnCyan, whiteOnRed);
+  setWindowTitle("[ F1 = HELP ]", titleCentred, yellowOnRed);
   struct Line {
     const char* label;
     char* field;
@@ -85,7 +86,7 @@ void editConfiguration() {
   };
   int row = 1;
   for (const Line& line : lines) {
-    windowPrint(row, 3, line.label, 0x1F);
+    windowPrint(row, 3, line.label, whiteOnBlue);
     defineField(row++, 23, std::span<char>(line.field, line.size), line.mask, NoConversion, KeepText, nullptr, line.help);
   }
   readForm();

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "platform/attributes.h"
+#include "toolkit/palette.h"
 
-constexpr TextAttribute statusLineAttr = 0x4F;
+constexpr TextAttribute statusLineAttr = whiteOnRed;
 
 // Reads KESTRIN.CFG afresh and draws rows 0 and 24.
 void drawStatusLines();

@@ -13,10 +13,10 @@
 #include "runs/command_runner.h"
 #include "toolkit/cleared_screen.h"
 #include "toolkit/error_box.h"
+#include "toolkit/help_topics.h"
 #include "toolkit/operation.h"
 #include "toolkit/sub_menu.h"
 #include "toolkit/text_length.h"
-#include "toolkit/help_topics.h"
 
 void showDocument(const char* fileName, const char* shownName) {
   if (!fileExists(fileName)) {

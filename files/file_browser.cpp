@@ -13,9 +13,10 @@
 #include "toolkit/file_picker.h"
 #include "toolkit/form.h"
 #include "toolkit/help_context.h"
-#include "toolkit/operation.h"
-#include "toolkit/text_length.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/operation.h"
+#include "toolkit/palette.h"
+#include "toolkit/text_length.h"
 
 int browseMode = ViewMode;
 
@@ -31,7 +32,7 @@ void backToMaskEdit() {
 
 void browserOpenAction() {
   addShadow();
-  windowBorderMessage(true, 9, " [ CTRL-D to change drives [ESC] to Abort] ", 0x4E);
+  windowBorderMessage(true, 9, " [ CTRL-D to change drives [ESC] to Abort] ", yellowOnRed);
 }
 
 std::string trimmed(std::string_view text) {
@@ -50,7 +51,7 @@ bool browseFiles(std::string mask) {
       const ScopedHotKey ctrlD(keyCtrlD, backToMaskEdit), altDown(keyAltDown, backToMaskEdit);
       setHelpCategory(browseMode == ViewMode ? helpFileListPicker : helpTagFiles);
       maskEditRequested = false;
-      path = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, trimmed(mask), browserOpenAction);
+      path = pickFile(7, 9, 16, 67, 0, yellowOnBrown, whiteOnBlue, blackOnCyan, 1, trimmed(mask), browserOpenAction);
     }
     if (path.empty()) return maskEditRequested;
     if (browseMode == TagMode) {
@@ -79,10 +80,10 @@ void editFileMask(int mode) {
     char field[maskWidth + 1];
     copyToField(field, sizeof field, mask);
     setCursorShape(CursorShape::Underline);
-    openWindow(11, 13, 13, 66, 3, 0x6E, 0x1F);
+    openWindow(11, 13, 13, 66, 3, yellowOnBrown, whiteOnBlue);
     addShadow();
-    setWindowTitle("[ Edit File Mask [C/R] to keep [ESC] to abort]", titleCentred, 0x4E);
-    beginForm(0, 0x30);
+    setWindowTitle("[ Edit File Mask [C/R] to keep [ESC] to abort]", titleCentred, yellowOnRed);
+    beginForm(blackOnBlack, blackOnCyan);
     defineField(0, 1, field, "???????????????????????????????????", NoConversion, KeepText, nullptr, helpFileMask);
     readForm();
     if (toolkitStatus != statusOk) returnToMainMenu();

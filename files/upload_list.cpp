@@ -8,10 +8,10 @@
 #include "files/file_browser.h"
 #include "platform/dos_files.h"
 #include "toolkit/error_box.h"
+#include "toolkit/help_topics.h"
 #include "toolkit/operation.h"
 #include "toolkit/sub_menu.h"
 #include "toolkit/text_length.h"
-#include "toolkit/help_topics.h"
 
 namespace {
 // The list in the list directory, as tagging writes it and the Ctrl-M reference names it.

@@ -13,9 +13,10 @@
 #include "toolkit/cleared_screen.h"
 #include "toolkit/form.h"
 #include "toolkit/help_context.h"
-#include "toolkit/operation.h"
-#include "toolkit/text_length.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/operation.h"
+#include "toolkit/palette.h"
+#include "toolkit/text_length.h"
 
 unsigned attemptCount = 0;
 int quitAfterRun = 0;
@@ -67,16 +68,16 @@ void askAttempts() {
   padRight(count, 3);
   char field[4];
   copyToField(field, sizeof field, count);
-  if (openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F) == 0) terminateProgram();
+  if (openWindow(9, 26, 13, 55, 0, whiteOnBrown, whiteOnBrown) == 0) terminateProgram();
   addShadow();
-  setWindowTitle("Number of attempts(1-999)?", titleCentred, 0x6F);
-  beginForm(0x00, 0x30);
+  setWindowTitle("Number of attempts(1-999)?", titleCentred, whiteOnBrown);
+  beginForm(blackOnBlack, blackOnCyan);
   defineField(1, 11, field, "< 1234567890>< 1234567890>< 1234567890>", 9, KeepText, nullptr, helpNumberOfAttempts);
   readForm();
   if (toolkitStatus != statusOk) cancelAttempts();
   attemptCount = leadingNumber(field);
   clearWindow();
-  setWindowTitle("", titleCentred, 0x6F);
+  setWindowTitle("", titleCentred, whiteOnBrown);
   setHelpCategory(helpQuitAfterTheRun);
   windowWrite("\n Quit Kestrin after this? \x1b" "A\x6E" "Y\b");
   flushKeyboard();
@@ -129,11 +130,11 @@ void runAttempts(std::string_view commandLine) {
 }
 
 void shutdownCountdown() {
-  openWindow(11, 24, 13, 57, 3, 0x6E, 0x1F);
+  openWindow(11, 24, 13, 57, 3, yellowOnBrown, whiteOnBlue);
   addShadow();
-  setWindowTitle("[Hit Any key to abort shutdown]", titleCentred, 0x4E);
+  setWindowTitle("[Hit Any key to abort shutdown]", titleCentred, yellowOnRed);
   for (int i = 0; i < 10; ++i) {
-    windowPrint(0, 1 + 3 * i, ".." + std::to_string(i), 0x4F);
+    windowPrint(0, 1 + 3 * i, ".." + std::to_string(i), whiteOnRed);
     if (waitForKey(18) != -1) cancelOperation();
   }
   terminateProgram();

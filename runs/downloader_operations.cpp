@@ -16,9 +16,10 @@
 #include "runs/attempts.h"
 #include "toolkit/error_box.h"
 #include "toolkit/form.h"
-#include "toolkit/operation.h"
-#include "toolkit/text_length.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/operation.h"
+#include "toolkit/palette.h"
+#include "toolkit/text_length.h"
 
 namespace {
 std::string pelkoCommand(std::string_view what) {
@@ -35,9 +36,9 @@ bool readBoardToDial(std::optional<int> picked) {
 }
 
 void openRequestWindow(const char* title) {
-  openWindow(12, 0, 14, 79, 3, 0x6E, 0x1F);
-  setWindowTitle(title, titleCentred, 0x4E);
-  beginForm(0x00, 0x30);
+  openWindow(12, 0, 14, 79, 3, yellowOnBrown, whiteOnBlue);
+  setWindowTitle(title, titleCentred, yellowOnRed);
+  beginForm(blackOnBlack, blackOnCyan);
 }
 
 constexpr const char* requestMask =

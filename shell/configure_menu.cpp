@@ -5,8 +5,8 @@
 #include "boards/board_editor.h"
 #include "boards/config_file.h"
 #include "runs/command_runner.h"
-#include "toolkit/sub_menu.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/sub_menu.h"
 
 void configureMenu() {
   static constexpr SubMenuItem items[] = {

@@ -18,8 +18,9 @@
 #include "shell/configure_menu.h"
 #include "shell/start_up.h"
 #include "shell/status_lines.h"
-#include "toolkit/operation.h"
 #include "toolkit/help_topics.h"
+#include "toolkit/operation.h"
+#include "toolkit/palette.h"
 
 char lastChoice = 'V';
 
@@ -63,7 +64,7 @@ void showMainMenu() {
       {"  Drop to DOS  ", 'D', dropToDos, helpDropToDos},
       {"     Quit      ", 'Q', exitProgram, helpQuit},
   };
-  beginMenu(8, 50, 20, 74, 3, 0x6E, 0x4F, addShadow);
+  beginMenu(8, 50, 20, 74, 3, yellowOnBrown, whiteOnRed, addShadow);
   int row = 1;
   for (const MainMenuItem& item : items) {
     // Every operation ends by handing control back to a fresh main menu, with the bar on it.
@@ -76,7 +77,7 @@ void showMainMenu() {
       returnToMainMenu();
     }, item.helpCategory);
   }
-  endMenu(lastChoice, menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu(lastChoice, menuVertical, 0, 2, whiteOnRed, yellowOnRed, whiteOnRed, blackOnCyan);
   runMenu();
 }
 }  // namespace

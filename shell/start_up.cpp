@@ -15,6 +15,7 @@
 #include "shell/main_menu.h"
 #include "shell/status_lines.h"
 #include "toolkit/help.h"
+#include "toolkit/palette.h"
 
 WindowHandle backgroundWindow = 0;
 SavedScreen savedDosScreen{};
@@ -43,7 +44,7 @@ void startUp() {
   saveScreen(savedDosScreen);
   dosScreenSaved = true;
   setCursorShape(CursorShape::Hidden);
-  defineHelp("KESTRIN.HLP", keyF1, 0x4E, 0x40, 0x4F, 0x1F, addShadow);
+  defineHelp("KESTRIN.HLP", keyF1, yellowOnRed, blackOnRed, whiteOnRed, whiteOnBlue, addShadow);
   showCreditsImage();
   delayTicks(startUpTicks);
 }
@@ -51,10 +52,10 @@ void startUp() {
 void runProgram() {
   startUp();
   lastChoice = 'V';
-  backgroundWindow = openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
-  windowPrint(2, 56, "Kestrin v1.6b", 0x1F);
-  windowPrint(3, 57, "by Mara Lindqvist", 0x1F);
-  windowPrint(4, 58, "Fido 1:343/72", 0x1F);
+  backgroundWindow = openWindow(0, 0, 24, 79, 3, blueOnGrey, whiteOnBlue);
+  windowPrint(2, 56, "Kestrin v1.6b", whiteOnBlue);
+  windowPrint(3, 57, "by Mara Lindqvist", whiteOnBlue);
+  windowPrint(4, 58, "Fido 1:343/72", whiteOnBlue);
   createMissingFiles();
   buildBoardList();
   drawStatusLines();

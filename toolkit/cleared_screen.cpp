@@ -3,10 +3,11 @@
 
 #include "platform/console.h"
 #include "platform/screen.h"
+#include "toolkit/palette.h"
 
 void clearScreen() {
   TextAttribute attribute = cellAt(screenCursor.row, screenCursor.column).attribute;
-  if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = 0x07;  // never an invisible screen
+  if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = greyOnBlack;  // never an invisible screen
   fillScreen(Cell{' ', attribute});
   setCursorPosition(0, 0);
 }

@@ -4,16 +4,17 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "toolkit/palette.h"
 
 void showErrorBox(std::string_view name, std::string_view message) {
   writeStandardOutput("\a");
-  if (openWindow(3, 19, 10, 61, 1, 0x4E, 0x4E) == 0) terminateProgram();
-  setWindowTitle("[ ERROR ! ]", titleCentred, 0x4E);
-  setWindowTextAttr(0x4F);
-  windowCentre(1, name, 0x4F);
-  windowCentre(2, message, 0x4F);
-  windowPrint(3, 2, "Please check your directories.", 0x4F);
-  windowCentre(5, "Hit Any Key to Continue", 0x4F);
+  if (openWindow(3, 19, 10, 61, 1, yellowOnRed, yellowOnRed) == 0) terminateProgram();
+  setWindowTitle("[ ERROR ! ]", titleCentred, yellowOnRed);
+  setWindowTextAttr(whiteOnRed);
+  windowCentre(1, name, whiteOnRed);
+  windowCentre(2, message, whiteOnRed);
+  windowPrint(3, 2, "Please check your directories.", whiteOnRed);
+  windowCentre(5, "Hit Any Key to Continue", whiteOnRed);
   readConsoleKey();
   closeWindow();
 }

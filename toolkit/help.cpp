@@ -11,11 +11,12 @@
 #include "platform/status.h"
 #include "platform/window.h"
 #include "toolkit/help_file.h"
+#include "toolkit/palette.h"
 
 namespace {
 struct HelpSettings {
   std::string fileName;
-  TextAttribute windowAttr = 0x4E, textAttr = 0x40, selectAttr = 0x4F, barAttr = 0x1F;
+  TextAttribute windowAttr = yellowOnRed, textAttr = blackOnRed, selectAttr = whiteOnRed, barAttr = whiteOnBlue;
   void (*openAction)() = nullptr;
 } settings;
 

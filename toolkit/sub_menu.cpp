@@ -3,13 +3,14 @@
 
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "toolkit/palette.h"
 
 int runSubMenu(int top, int left, int bottom, int right, std::span<const SubMenuItem> items) {
-  beginMenu(top, left, bottom, right, 3, 0x6E, 0x4F, addShadow);
+  beginMenu(top, left, bottom, right, 3, yellowOnBrown, whiteOnRed, addShadow);
   for (const SubMenuItem& item : items) {
     addMenuItem(0, item.column, item.text, item.text[0], item.text[0], nullptr, item.helpCategory);
-    if (item.description != nullptr) addMenuDescription(1, 5, 0x4E, item.description);
+    if (item.description != nullptr) addMenuDescription(1, 5, yellowOnRed, item.description);
   }
-  endMenu(items[0].text[0], menuHorizontal, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu(items[0].text[0], menuHorizontal, 0, 2, whiteOnRed, yellowOnRed, whiteOnRed, blackOnCyan);
   return runMenu();
 }

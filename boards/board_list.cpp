@@ -113,3 +113,9 @@ std::optional<int> pickRetryBoard() {
   if (chosen < 0) return std::nullopt;
   return chosen + 1;
 }
+
+void resetBoardList() {
+  boardListWindow = 0;
+  boardLines = {};
+  retryLines = {};
+}

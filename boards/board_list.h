@@ -19,6 +19,8 @@ extern const std::string_view nameNumberTitle;
 
 enum class BoardPickKind { GetList, FetchFiles, Configure };
 
+// No list window and no lines yet (tests and restarts).
+void resetBoardList();
 // Reads the 30 entries afresh, builds both sets of lines and draws the list window.
 void buildBoardList();
 // Builds the list again when KESTRIN.DAT has changed on disk since it was built (another

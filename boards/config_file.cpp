@@ -104,3 +104,8 @@ void editConfiguration() {
     drawStatusLines();
   }
 }
+
+void resetConfigFile() {
+  configRecord = ConfigRecord{};
+  closeFile(configFile);
+}

@@ -24,6 +24,8 @@ extern FileHandle configFile;  // open only while the record is read or written
 // form at once. A file that cannot be created, or exists and cannot be read, is reported, and
 // the defaults serve for this run.
 void createMissingConfigFile();
+// The record all zeros and no file open (tests and restarts).
+void resetConfigFile();
 // Reads the record from KESTRIN.CFG; one that cannot be read leaves the record in memory as it is.
 void loadConfigRecord();
 // The configuration form: saves on Enter (a save that fails is reported and keeps the typed

@@ -93,3 +93,8 @@ void editFileMask(int mode) {
     mode = browseMode;
   }
 }
+
+void resetFileBrowser() {
+  browseMode = ViewMode;
+  maskEditRequested = false;
+}

@@ -11,6 +11,8 @@ extern int browseMode;
 
 // The mask edit in a mode, then the browser, until Esc returns to the main menu.
 void editFileMask(int mode);
+// View mode, no mask edit asked for (tests and restarts).
+void resetFileBrowser();
 // The view command for a chosen path: pkunzip for a path holding ".ZIP", else the viewer.
 std::string viewCommand(std::string_view path);
 // Everything before a path's last backslash, followed by "\*.*".

@@ -9,8 +9,12 @@
 #include "platform/attributes.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
+#include "platform/help_category.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/status.h"
 #include "platform/terminal.h"
+#include "platform/window.h"
 
 namespace {
 enum class ConsoleKind { None, Terminal, Headless };
@@ -184,4 +188,14 @@ void endProcess(int status) {
 void selectHeadlessConsole() {
   kind = ConsoleKind::Headless;
   headlessReleased = false;
+}
+
+void resetToolkitState() {
+  closeAllWindows();
+  hotKeyTable = HotKeyTable{};
+  clearKeyQueue();
+  setIdleAction(nullptr);
+  currentHelpCategory = 0;
+  toolkitStatus = 0;
+  monochromeDisplay = false;
 }

@@ -49,5 +49,8 @@ void setTerminationAction(void (*action)());
 // ends the process with status 1: for a window that must open and cannot, and for the end of
 // the shutdown countdown.
 [[noreturn]] void terminateProgram();
+// The toolkit's state as at program start: no windows, no hot keys, no queued key, no idle
+// action, no help category, status 0, a colour display (tests and restarts).
+void resetToolkitState();
 // Ends the process with the terminal restored.
 [[noreturn]] void endProcess(int status);

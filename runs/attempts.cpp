@@ -139,3 +139,8 @@ void shutdownCountdown() {
   }
   terminateProgram();
 }
+
+void resetAttempts() {
+  attemptCount = 0;
+  quitAfterRun = 0;
+}

@@ -13,6 +13,8 @@ extern int quitAfterRun;
 // The most words a downloader command line may split into.
 constexpr size_t maximumWords = 29;
 
+// No attempts and no shutdown asked for (tests and restarts).
+void resetAttempts();
 // The user backed out: clears quitAfterRun, then returns to the main menu.
 [[noreturn]] void cancelOperation();
 // Asks for the number of attempts and whether to quit afterwards; Esc cancels the operation.

@@ -95,3 +95,7 @@ void mainMenu() {
   }
 }
 
+void resetMainMenu() {
+  lastChoice = 'V';
+  baseWindows.clear();
+}

@@ -8,13 +8,18 @@
 #include "boards/config_file.h"
 #include "boards/status_line_text.h"
 #include "files/credits_image.h"
+#include "files/file_browser.h"
 #include "platform/console.h"
+#include "platform/dos_paths.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/status.h"
+#include "runs/attempts.h"
 #include "shell/main_menu.h"
 #include "shell/status_lines.h"
 #include "toolkit/help.h"
+#include "toolkit/help_context.h"
+#include "toolkit/operation.h"
 #include "toolkit/palette.h"
 
 WindowHandle backgroundWindow = 0;
@@ -83,4 +88,20 @@ void exitProgram() {
   }
   // Ended by a signal: 128 + its number, as shells report it, after the same orderly steps.
   endProcess(endingSignal != 0 ? 128 + endingSignal : 0);
+}
+
+void resetProgram() {
+  resetToolkitState();
+  resetHelpContext();
+  resetOperation();
+  resetDriveTable();
+  resetBoardFile();
+  resetBoardList();
+  resetConfigFile();
+  resetAttempts();
+  resetFileBrowser();
+  resetMainMenu();
+  backgroundWindow = 0;
+  dosScreenSaved = false;
+  savedCursorRow = savedCursorColumn = 0;
 }

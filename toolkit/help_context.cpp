@@ -43,3 +43,9 @@ void popHelpCategory() {
   currentHelpCategory = helpStack[static_cast<size_t>(--helpStackDepth)];
   toolkitStatus = statusOk;
 }
+
+void resetHelpContext() {
+  helpStack = {};
+  helpStackDepth = 0;
+  helpDefined = false;
+}

@@ -11,6 +11,8 @@ extern int helpStackDepth;
 // Set once help has been registered; before that the category operations fail with status 20.
 extern bool helpDefined;
 
+// No category saved, help not registered (tests and restarts).
+void resetHelpContext();
 // Makes the category current and stores it in the active window.
 void setHelpCategory(HelpCategory category);
 // Saves the current category on the stack, then sets the new one (status 21 when full).

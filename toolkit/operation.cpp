@@ -13,3 +13,5 @@ void takeMainMenuOffScreen() {
   if (activateWindow(operationMenuWindow)) closeWindow();
   operationMenuWindow = 0;
 }
+
+void resetOperation() { operationMenuWindow = 0; }

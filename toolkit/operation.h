@@ -13,3 +13,5 @@ struct BackToMainMenu {};
 void setOperationMenuWindow(WindowHandle window);
 // Takes that window off the screen for the operation that runs now.
 void takeMainMenuOffScreen();
+// No menu window known (tests and restarts).
+void resetOperation();

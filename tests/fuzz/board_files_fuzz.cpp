@@ -18,6 +18,7 @@
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
+#include "shell/start_up.h"
 #include "shell/main_menu.h"
 #include "shell/status_lines.h"
 
@@ -43,10 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream("KESTRIN.DAT", std::ios::binary | std::ios::trunc) << dat;
   std::ofstream("KESTRIN.CFG", std::ios::binary | std::ios::trunc) << cfg;
   startHeadlessConsole();
-  while (openWindowCount() > 0) closeWindow();
-  boardListWindow = 0;
-  resetBoardFile();
-  configRecord = ConfigRecord{};
+  resetProgram();
   openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
   createMissingBoardFile();
   buildBoardList();

@@ -93,24 +93,6 @@ int nextKey() {
   return key;
 }
 
-void resetProgramState() {
-  while (openWindowCount() > 0) closeWindow();
-  hotKeyTable = HotKeyTable{};
-  clearKeyQueue();
-  setIdleAction(nullptr);
-  currentHelpCategory = 0;
-  helpStackDepth = 0;
-  resetBoardFile();
-  configRecord = ConfigRecord{};
-  closeFile(configFile);
-  boardListWindow = 0;
-  backgroundWindow = 0;
-  quitAfterRun = 0;
-  attemptCount = 0;
-  dosScreenSaved = false;
-  resetDriveTable();
-}
-
 void writeRecorder(const std::string& directory, const char* name) {
   const std::string path = directory + "/" + name;
   std::ofstream(path) << "#!/bin/sh\necho \"" << name << " $*\" >> RUNS.LOG\nexit $(( $$ % 2 ))\n";
@@ -143,7 +125,7 @@ int main(int argc, char** argv) {
   setHeadlessKeySource(nextKey);
   int starts = 0;
   for (;;) {
-    resetProgramState();
+    resetProgram();
     startHeadlessConsole();
     ++starts;
     try {

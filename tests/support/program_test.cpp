@@ -31,18 +31,7 @@ void ProgramTest::SetUp() {
   char pattern[] = "/tmp/kestrin-test-XXXXXX";
   directory = mkdtemp(pattern);
   ASSERT_EQ(chdir(directory.c_str()), 0);
-  resetDriveTable();
-  configRecord = ConfigRecord{};
-  closeFile(configFile);
-  resetBoardFile();
-  boardListWindow = 0;
-  backgroundWindow = 0;
-  lastChoice = 'V';
-  quitAfterRun = 0;
-  attemptCount = 0;
-  dosScreenSaved = false;
-  helpStackDepth = 0;
-  helpDefined = false;
+  resetProgram();
 }
 
 void ProgramTest::TearDown() {

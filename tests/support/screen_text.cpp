@@ -1,6 +1,7 @@
 // Reading the headless screen back for assertions.
 #include "support/screen_text.h"
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/help_category.h"
@@ -40,12 +41,5 @@ bool allAttr(int top, int left, int bottom, int right, TextAttribute attr) {
 
 void freshToolkit() {
   startHeadlessConsole();
-  while (openWindowCount() > 0) closeWindow();
-  hotKeyTable = HotKeyTable{};
-  clearKeyQueue();
-  setIdleAction(nullptr);
-  currentHelpCategory = 0;
-  toolkitStatus = 0;
-  monochromeDisplay = false;
-  startHeadlessConsole();
+  resetToolkitState();
 }

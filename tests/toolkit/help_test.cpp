@@ -258,7 +258,7 @@ TEST_F(Help, StackOverflowAndUnderflowChangeNothing) {
   EXPECT_EQ(currentHelpCategory, 0);
   popHelpCategory();
   EXPECT_EQ(toolkitStatus, statusHelpUnderflow);
-  helpDefined = false;
+  resetHelpContext();  // help not registered
   setHelpCategory(3);
   EXPECT_EQ(toolkitStatus, statusNoHelp);
 }

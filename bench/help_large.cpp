@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
+#include "support/headless.h"
 #include "toolkit/help.h"
 
 int main() {

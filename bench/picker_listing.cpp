@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/dos_paths.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
+#include "support/headless.h"
 #include "toolkit/file_picker.h"
 
 int main(int argc, char** argv) {

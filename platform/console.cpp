@@ -1,5 +1,5 @@
-// Dispatches the console operations to the real terminal or to the headless console, and
-// keeps the DOS-style standard output that writes into the cells.
+// The console operations on the driver in use (the real terminal, or a test's headless one),
+// and the DOS-style standard output that writes into the cells.
 #include "platform/console.h"
 
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "platform/attributes.h"
 #include "platform/clock.h"
-#include "platform/headless.h"
+#include "platform/console_driver.h"
 #include "platform/help_category.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -17,9 +17,8 @@
 #include "platform/window.h"
 
 namespace {
-enum class ConsoleKind { None, Terminal, Headless };
-ConsoleKind kind = ConsoleKind::None;
-bool headlessReleased = false;  // the headless console stands for a terminal given back
+const ConsoleDriver* driver = nullptr;  // none: standard output goes to the process's own
+bool released = false;                   // a driver that stays after stop has been stopped
 void (*programEnd)() = nullptr;
 
 void scrollScreenUp() {
@@ -38,10 +37,16 @@ void newLine(int& row) {
   }
 }
 
-void bell() {
-  if (kind == ConsoleKind::Terminal) terminalBell();
+void writeToProcessOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 }  // namespace
+
+void useConsoleDriver(const ConsoleDriver& chosen) {
+  driver = &chosen;
+  released = false;
+}
 
 bool startConsole() {
   const char* term = std::getenv("TERM");
@@ -53,68 +58,47 @@ bool startConsole() {
     std::fputs("Kestrin needs a terminal to run in.\n", stderr);
     return false;
   }
-  kind = ConsoleKind::Terminal;
+  useConsoleDriver(terminalConsoleDriver());
   const char* noColour = std::getenv("NO_COLOR");
   monochromeDisplay = noColour != nullptr && *noColour != 0;
   return true;
 }
 
 void stopConsole() {
-  if (kind == ConsoleKind::Headless) {
-    headlessReleased = true;
-    return;
+  if (driver == nullptr || released) return;
+  driver->stop();
+  if (driver->staysAfterStop) {
+    released = true;
+  } else {
+    driver = nullptr;
   }
-  if (kind == ConsoleKind::Terminal) terminalStop();
-  kind = ConsoleKind::None;
 }
 
-bool headlessConsoleInUse() { return kind == ConsoleKind::Headless; }
-
 void presentScreen() {
-  if (kind == ConsoleKind::Terminal) terminalPresent(screenCells, screenCursor);
+  if (driver != nullptr && !released) driver->present(screenCells, screenCursor);
 }
 
 int waitKeyEvent(long long deadlineTick, bool wakeEachSecond) {
   presentScreen();
-  if (kind == ConsoleKind::Headless) return headlessWaitKey(deadlineTick, wakeEachSecond);
-  for (;;) {
-    long long timeout = deadlineTick < 0 ? -1 : millisecondsUntilTick(deadlineTick);
-    if (wakeEachSecond) {
-      const long long toSecond = millisecondsToNextSecond();
-      if (timeout < 0 || toSecond < timeout) timeout = toSecond;
-    }
-    const int key = terminalWaitKey(timeout);
-    if (key >= 0) return key;
-    if (deadlineTick >= 0 && clockTicks() >= deadlineTick) return noKeyTimeout;
-    if (wakeEachSecond) return noKeySecond;
-  }
+  return driver != nullptr ? driver->waitKey(deadlineTick, wakeEachSecond) : noKeyTimeout;
 }
 
 void flushKeyboardBuffer() {
-  if (kind == ConsoleKind::Terminal) terminalFlushInput();
-  if (kind == ConsoleKind::Headless) headlessFlushInput();
+  if (driver != nullptr) driver->flushInput();
 }
 
 void delayTicks(long long ticks) {
   presentScreen();
-  if (kind == ConsoleKind::Headless) {
-    headlessDelay(ticks);
-    return;
-  }
-  const long long milliseconds = ticksToMilliseconds(ticks);
-  timespec pause{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
-  while (nanosleep(&pause, &pause) != 0) {
-  }
+  if (driver != nullptr) driver->delay(ticks);
 }
 
 void writeStandardOutput(std::string_view text) {
-  if (kind == ConsoleKind::Headless) headlessRecordOutput(text);
-  if (kind == ConsoleKind::Headless && headlessReleased) return;
-  if (kind == ConsoleKind::None) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  if (driver == nullptr) {
+    writeToProcessOutput(text);
     return;
   }
+  if (driver->recordOutput != nullptr) driver->recordOutput(text);
+  if (released) return;
   int row = screenCursor.row;
   int column = screenCursor.column;
   for (unsigned char c : text) {
@@ -127,7 +111,7 @@ void writeStandardOutput(std::string_view text) {
       case '\b':
         if (column > 0) --column;
         break;
-      case '\a': bell(); break;
+      case '\a': driver->bell(); break;
       case '\t':
         column = (column / 8 + 1) * 8;
         if (column >= screenColumns) {
@@ -149,24 +133,26 @@ void writeStandardOutput(std::string_view text) {
 
 void suspendConsole() {
   presentScreen();
-  if (kind == ConsoleKind::Terminal) terminalSuspend(cellAt(screenCursor.row, screenCursor.column).attribute);
-  if (kind == ConsoleKind::Headless) headlessChildStarted();
+  if (driver != nullptr) driver->suspend(cellAt(screenCursor.row, screenCursor.column).attribute);
 }
 
 void resumeConsole() {
-  if (kind == ConsoleKind::Terminal) terminalResume();
+  if (driver != nullptr) driver->resume();
 }
 
 void writeWhileSuspended(std::string_view text) {
-  if (kind == ConsoleKind::Headless) {
-    headlessRecordOutput(text);
-    return;
+  if (driver != nullptr) {
+    driver->writeWhileSuspended(text);
+  } else {
+    writeToProcessOutput(text);
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
 }
 
-int terminationSignal() { return kind == ConsoleKind::Terminal ? terminalTerminationSignal() : 0; }
+int terminationSignal() { return driver != nullptr ? driver->terminationSignal() : 0; }
+
+bool consoleInUse() { return driver != nullptr; }
+
+int consoleTerminalDescriptor() { return driver != nullptr ? driver->terminalDescriptor() : -1; }
 
 void setTerminationAction(void (*action)()) {
   programEnd = action;
@@ -179,15 +165,9 @@ void terminateProgram() {
 }
 
 void endProcess(int status) {
-  if (kind == ConsoleKind::Headless) throw ProgramEnded{status};
-  stopConsole();
+  if (driver != nullptr) driver->end(status);
   std::fflush(stdout);
   std::exit(status);
-}
-
-void selectHeadlessConsole() {
-  kind = ConsoleKind::Headless;
-  headlessReleased = false;
 }
 
 void resetToolkitState() {

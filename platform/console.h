@@ -13,9 +13,10 @@ constexpr int noKeySecond = -2;    // a new second of the clock began
 bool startConsole();
 // Gives the terminal back as it was. Safe to call more than once.
 void stopConsole();
-bool headlessConsoleInUse();
-// Tests: every operation below runs on the headless console (startHeadlessConsole calls it).
-void selectHeadlessConsole();
+// True while a console is in use (the terminal, or a test's headless one).
+bool consoleInUse();
+// The terminal's descriptor for outside programs; -1 when there is none.
+int consoleTerminalDescriptor();
 
 // Sends the cells and the cursor that changed since the last frame.
 void presentScreen();

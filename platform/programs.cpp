@@ -15,7 +15,6 @@
 
 #include "platform/console.h"
 #include "platform/dos_paths.h"
-#include "platform/terminal.h"
 #include "platform/user_shell.h"
 
 namespace {
@@ -221,8 +220,9 @@ bool execFailed(int errorPipe) {
 // Standard input, output and error are the terminal unless redirected or piped.
 int runPipeline(std::vector<PreparedStage>& stages) {
   std::vector<pid_t> children;
-  const int terminal = terminalDescriptor();
-  int previousRead = headlessConsoleInUse() ? open("/dev/null", O_RDONLY | O_CLOEXEC) : terminal;
+  const int terminal = consoleTerminalDescriptor();
+  // A console without a terminal (the tests' headless one) gives outside programs no input.
+  int previousRead = consoleInUse() && terminal < 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC) : terminal;
   const std::string directory = hostCurrentDirectory();
   bool failed = false;
   std::vector<UserShell> shells(stages.size());

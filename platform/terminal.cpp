@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/frame_writer.h"
 #include "platform/key_codes.h"
 #include "platform/key_decoder.h"
@@ -291,7 +294,6 @@ void terminalBell() { writeAll("\a"); }
 
 void terminalOnTermination(void (*action)()) { terminationAction = action; }
 
-int terminalDescriptor() { return ttyFd; }
 
 void terminalSuspend(TextAttribute clearedAttr) {
   if (!active) return;
@@ -318,3 +320,45 @@ void terminalResume() {
 }
 
 int terminalTerminationSignal() { return terminationRequested; }
+
+namespace {
+int waitTerminalKeyEvent(long long deadlineTick, bool wakeEachSecond) {
+  for (;;) {
+    long long timeout = deadlineTick < 0 ? -1 : millisecondsUntilTick(deadlineTick);
+    if (wakeEachSecond) {
+      const long long toSecond = millisecondsToNextSecond();
+      if (timeout < 0 || toSecond < timeout) timeout = toSecond;
+    }
+    const int key = terminalWaitKey(timeout);
+    if (key >= 0) return key;
+    if (deadlineTick >= 0 && clockTicks() >= deadlineTick) return noKeyTimeout;
+    if (wakeEachSecond) return noKeySecond;
+  }
+}
+
+void delay(long long ticks) {
+  const long long milliseconds = ticksToMilliseconds(ticks);
+  timespec pause{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+  while (nanosleep(&pause, &pause) != 0) {
+  }
+}
+
+void writeToStandardOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+[[noreturn]] void endTerminalProcess(int status) {
+  terminalStop();
+  std::fflush(stdout);
+  std::exit(status);
+}
+}  // namespace
+
+const ConsoleDriver& terminalConsoleDriver() {
+  static const ConsoleDriver driver{
+      terminalPresent, waitTerminalKeyEvent, terminalFlushInput, delay, terminalBell, nullptr, terminalSuspend, terminalResume,
+      writeToStandardOutput, terminalTerminationSignal, [] { return ttyFd; }, terminalStop, false, endTerminalProcess,
+  };
+  return driver;
+}

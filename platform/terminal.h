@@ -5,7 +5,11 @@
 
 #include "platform/screen.h"
 
+#include "platform/console_driver.h"
+
 bool terminalStart();
+// The console driver of the real terminal (after terminalStart).
+const ConsoleDriver& terminalConsoleDriver();
 void terminalStop();
 void terminalPresent(const ScreenCells& cells, const CursorState& cursor);
 // The next key within timeoutMilliseconds (-1: no limit), or -1.
@@ -22,6 +26,3 @@ void terminalResume();
 // The terminating signal (SIGTERM, SIGHUP, ...) once one has arrived, else 0; the next key
 // wait ends the program.
 int terminalTerminationSignal();
-// The terminal's descriptor while it is taken (-1 otherwise): outside programs get it as their
-// standard input, output and error.
-int terminalDescriptor();

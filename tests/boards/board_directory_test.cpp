@@ -8,12 +8,12 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "boards/board_file.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

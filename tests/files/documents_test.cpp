@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "files/credits_image.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "boards/config_file.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "boards/board_file.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "boards/config_file.h"
 #include "boards/status_line_text.h"
 #include "platform/dos_paths.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
-#include "shell/start_up.h"
 #include "shell/main_menu.h"
+#include "shell/start_up.h"
 #include "shell/status_lines.h"
+#include "support/headless.h"
 
 namespace {
 std::string read(const char* name) {

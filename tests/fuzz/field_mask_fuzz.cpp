@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
+#include "support/headless.h"
 #include "toolkit/field_mask.h"
 #include "toolkit/form.h"
 

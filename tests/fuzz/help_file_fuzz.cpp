@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
+#include "support/headless.h"
 #include "toolkit/help.h"
 #include "toolkit/help_file.h"
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/headless.h"
 #include "platform/key_codes.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/window.h"
+#include "support/headless.h"
 #include "support/screen_text.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
 #include "platform/help_category.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
 #include "platform/status.h"
+#include "support/headless.h"
 #include "support/screen_text.h"
 
 namespace {

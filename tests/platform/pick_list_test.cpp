@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/status.h"
+#include "support/headless.h"
 #include "support/screen_text.h"
 
 namespace {

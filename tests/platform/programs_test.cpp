@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/dos_paths.h"
-#include "platform/headless.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

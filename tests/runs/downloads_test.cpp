@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "boards/board_file.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

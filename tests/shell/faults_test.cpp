@@ -10,12 +10,12 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/programs.h"
 #include "platform/window.h"
 #include "runs/command_runner.h"
 #include "shell/main_menu.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 constexpr int keyN = 0x316E;

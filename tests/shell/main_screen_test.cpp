@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

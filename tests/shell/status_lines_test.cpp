@@ -7,11 +7,11 @@
 #include "boards/config_file.h"
 #include "boards/status_line_text.h"
 #include "platform/clock.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "shell/status_lines.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 #include "toolkit/form.h"
 

@@ -20,7 +20,6 @@
 #include "boards/board_list.h"
 #include "boards/config_file.h"
 #include "platform/dos_paths.h"
-#include "platform/headless.h"
 #include "platform/help_category.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -30,6 +29,7 @@
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
+#include "support/headless.h"
 #include "toolkit/help_context.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "boards/board_list.h"
 #include "boards/config_file.h"
 #include "platform/dos_paths.h"
-#include "platform/headless.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
+#include "support/headless.h"
 #include "toolkit/help_context.h"
 
 void ProgramTest::SetUp() {

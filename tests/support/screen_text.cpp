@@ -3,12 +3,12 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
 #include "platform/help_category.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/window.h"
+#include "support/headless.h"
 
 std::string cellsText(const ScreenCells& cells, int row, int left, int right) {
   std::string text;

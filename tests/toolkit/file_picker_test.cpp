@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/dos_paths.h"
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/status.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 
 namespace {

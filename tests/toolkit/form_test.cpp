@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
 #include "platform/help_category.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/window.h"
+#include "support/headless.h"
 #include "support/screen_text.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "platform/menu.h"
 #include "platform/status.h"
 #include "platform/window.h"
+#include "support/headless.h"
 #include "support/program_test.h"
 #include "toolkit/form.h"
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/screen.h"
 #include "shell/start_up.h"
+#include "support/headless.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

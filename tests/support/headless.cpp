@@ -1,11 +1,12 @@
 // Scripted keys on a fake clock for component tests.
-#include "platform/headless.h"
+#include "support/headless.h"
 
 #include <algorithm>
 #include <deque>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/console_driver.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
 
@@ -33,10 +34,50 @@ void advance(long long milliseconds) {
   advanceFakeClockMilliseconds(milliseconds);
   passTime(milliseconds);
 }
+
+int headlessWaitKey(long long deadlineTick, bool wakeEachSecond) {
+  if (script.empty() && keySource != nullptr) {
+    const int key = keySource();
+    if (key >= 0) script.push_back({key, 0});
+  }
+  if (script.empty() && deadlineTick < 0) throw HeadlessKeysExhausted{};
+  constexpr long long never = 1LL << 60;
+  const long long toKey = script.empty() ? never : script.front().pauseBefore;
+  const long long toDeadline = deadlineTick < 0 ? never : millisecondsUntilTick(deadlineTick);
+  const long long toSecond = wakeEachSecond ? millisecondsToNextSecond() : never;
+  const long long wait = std::min({toKey, toDeadline, toSecond});
+  advance(wait);
+  if (toKey == wait) {
+    const int key = script.front().key;
+    script.pop_front();
+    return key;
+  }
+  return toDeadline == wait ? noKeyTimeout : noKeySecond;
+}
+
+void headlessFlushInput() {
+  while (!script.empty() && script.front().pauseBefore == 0) script.pop_front();
+}
+
+void headlessDelay(long long ticks) { advance(millisecondsUntilTick(clockTicks() + ticks)); }
+
+void headlessRecordOutput(std::string_view text) { output += text; }
+
+// An outside program starts: the screen as it is handed over is kept for the test.
+void headlessChildStarted(TextAttribute) {
+  ++childRuns;
+  screenAtChild = screenCells;
+}
+
+const ConsoleDriver headlessDriver{
+    [](const ScreenCells&, const CursorState&) {}, headlessWaitKey, headlessFlushInput, headlessDelay, [] {},
+    headlessRecordOutput, headlessChildStarted, [] {}, headlessRecordOutput, [] { return 0; }, [] { return -1; }, [] {},
+    true, [](int status) { throw ProgramEnded{status}; },
+};
 }  // namespace
 
 void startHeadlessConsole(int secondOfDay) {
-  selectHeadlessConsole();
+  useConsoleDriver(headlessDriver);
   useFakeClock(secondOfDay);
   script.clear();
   pendingPause = 0;
@@ -67,39 +108,6 @@ const std::string& headlessOutput() { return output; }
 
 void clearHeadlessOutput() { output.clear(); }
 
-int headlessWaitKey(long long deadlineTick, bool wakeEachSecond) {
-  if (script.empty() && keySource != nullptr) {
-    const int key = keySource();
-    if (key >= 0) script.push_back({key, 0});
-  }
-  if (script.empty() && deadlineTick < 0) throw HeadlessKeysExhausted{};
-  constexpr long long never = 1LL << 60;
-  const long long toKey = script.empty() ? never : script.front().pauseBefore;
-  const long long toDeadline = deadlineTick < 0 ? never : millisecondsUntilTick(deadlineTick);
-  const long long toSecond = wakeEachSecond ? millisecondsToNextSecond() : never;
-  const long long wait = std::min({toKey, toDeadline, toSecond});
-  advance(wait);
-  if (toKey == wait) {
-    const int key = script.front().key;
-    script.pop_front();
-    return key;
-  }
-  return toDeadline == wait ? noKeyTimeout : noKeySecond;
-}
-
-void headlessFlushInput() {
-  while (!script.empty() && script.front().pauseBefore == 0) script.pop_front();
-}
-
-void headlessDelay(long long ticks) { advance(millisecondsUntilTick(clockTicks() + ticks)); }
-
-void headlessRecordOutput(std::string_view text) { output += text; }
-
 int headlessChildRuns() { return childRuns; }
-
-void headlessChildStarted() {
-  ++childRuns;
-  screenAtChild = screenCells;
-}
 
 const ScreenCells& headlessScreenAtChild() { return screenAtChild; }

@@ -34,9 +34,4 @@ int headlessChildRuns();
 // The screen as it was handed to the last outside program.
 const ScreenCells& headlessScreenAtChild();
 
-// Used by the console layer.
-int headlessWaitKey(long long deadlineTick, bool wakeEachSecond);
-void headlessFlushInput();
-void headlessDelay(long long ticks);
-void headlessRecordOutput(std::string_view text);
-void headlessChildStarted();
+

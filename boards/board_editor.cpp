@@ -3,10 +3,7 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "toolkit/form.h"
 #include "toolkit/help_topics.h"
 #include "toolkit/palette.h"

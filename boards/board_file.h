@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/dos_files.h"
+#include "platform/platform.h"
 
 struct BoardRecord {
   char number[15];

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "boards/board_file.h"
-#include "platform/pick_list.h"
+#include "platform/platform.h"
 #include "toolkit/help_context.h"
 #include "toolkit/help_topics.h"
 #include "toolkit/palette.h"

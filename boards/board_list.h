@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/window.h"
+#include "platform/platform.h"
 
 constexpr int displayLineSize = 80;
 using DisplayLine = std::array<char, displayLineSize>;

@@ -4,10 +4,7 @@
 #include "boards/status_line_text.h"
 
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "toolkit/error_box.h"
 #include "toolkit/form.h"
 #include "toolkit/help_topics.h"

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/dos_files.h"
+#include "platform/platform.h"
 
 struct ConfigRecord {
   char listUtility[9];

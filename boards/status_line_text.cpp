@@ -5,7 +5,7 @@
 #include <string>
 
 #include "boards/config_file.h"
-#include "platform/screen.h"
+#include "platform/platform.h"
 #include "toolkit/text_length.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the viewer on row 0, the list directory and the clock's place on row 24, from KESTRIN.CFG.
 #pragma once
 
-#include "platform/attributes.h"
+#include "platform/platform.h"
 #include "toolkit/palette.h"
 
 constexpr TextAttribute statusLineAttr = whiteOnRed;

@@ -4,8 +4,7 @@
 
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/platform.h"
 
 namespace {
 struct ImageRow {
@@ -76,8 +75,4 @@ constexpr std::array<unsigned char, creditsImageSize> buildImage() {
 
 const std::array<unsigned char, creditsImageSize> creditsImage = buildImage();
 
-void showCreditsImage() {
-  for (size_t i = 0; i < screenCells.size(); ++i) {
-    screenCells[i] = Cell{creditsImage[2 * i], creditsImage[2 * i + 1]};
-  }
-}
+void showCreditsImage() { putScreenImage(creditsImage.data()); }

@@ -5,11 +5,7 @@
 
 #include "boards/config_file.h"
 #include "files/credits_image.h"
-#include "platform/console.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "runs/command_runner.h"
 #include "toolkit/cleared_screen.h"
 #include "toolkit/error_box.h"

@@ -3,12 +3,7 @@
 
 #include "boards/config_file.h"
 #include "files/upload_list.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/pick_list.h"
-#include "platform/screen.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "runs/command_runner.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/form.h"

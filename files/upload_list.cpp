@@ -6,7 +6,7 @@
 #include "boards/config_file.h"
 #include "files/documents.h"
 #include "files/file_browser.h"
-#include "platform/dos_files.h"
+#include "platform/platform.h"
 #include "toolkit/error_box.h"
 #include "toolkit/help_topics.h"
 #include "toolkit/operation.h"

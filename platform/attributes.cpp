@@ -1,7 +1,15 @@
 // Monochrome mapping and colour swapping of text attributes.
 #include "platform/attributes.h"
 
+namespace {
 bool monochromeDisplay = false;
+}  // namespace
+
+bool monochromeDisplayInUse() { return monochromeDisplay; }
+
+void setMonochromeDisplay(bool on) { monochromeDisplay = on; }
+
+TextAttribute displayAttr(TextAttribute attr) { return monochromeDisplay ? monochromeAttr(attr) : attr; }
 
 TextAttribute monochromeAttr(TextAttribute attr) {
   const TextAttribute blink = attr & 0x80;

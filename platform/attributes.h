@@ -4,13 +4,12 @@
 
 using TextAttribute = unsigned char;
 
-// Set at start when the terminal shows no colour (NO_COLOR, or a terminal without colours).
-extern bool monochromeDisplay;
+// True when the display shows no colour (NO_COLOR): the toolkit maps every attribute.
+bool monochromeDisplayInUse();
+void setMonochromeDisplay(bool on);
 
 TextAttribute monochromeAttr(TextAttribute attr);
 TextAttribute reverseAttr(TextAttribute attr);
 
 // What the toolkit stores for an attribute it is given: unchanged in colour, mapped in monochrome.
-inline TextAttribute displayAttr(TextAttribute attr) {
-  return monochromeDisplay ? monochromeAttr(attr) : attr;
-}
+TextAttribute displayAttr(TextAttribute attr);

@@ -12,6 +12,7 @@
 #include "platform/help_category.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "platform/status.h"
 #include "platform/terminal.h"
 #include "platform/window.h"
@@ -60,7 +61,7 @@ bool startConsole() {
   }
   useConsoleDriver(terminalConsoleDriver());
   const char* noColour = std::getenv("NO_COLOR");
-  monochromeDisplay = noColour != nullptr && *noColour != 0;
+  setMonochromeDisplay(noColour != nullptr && *noColour != 0);
   return true;
 }
 
@@ -172,10 +173,8 @@ void endProcess(int status) {
 
 void resetToolkitState() {
   closeAllWindows();
-  hotKeyTable = HotKeyTable{};
-  clearKeyQueue();
-  setIdleAction(nullptr);
+  resetKeyboard();
   currentHelpCategory = 0;
   toolkitStatus = 0;
-  monochromeDisplay = false;
+  setMonochromeDisplay(false);
 }

@@ -9,11 +9,20 @@
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "platform/status.h"
 #include "platform/window.h"
 
+namespace {
 HotKeyTable hotKeyTable;
 void (*idleAction)() = nullptr;
+}  // namespace
+
+void resetKeyboard() {
+  hotKeyTable = HotKeyTable{};
+  clearKeyQueue();
+  idleAction = nullptr;
+}
 
 namespace {
 std::deque<int> keyQueue;

@@ -12,8 +12,6 @@ struct HotKeyTable {
   std::vector<std::pair<int, HotKeyAction>> entries;
 };
 
-extern HotKeyTable hotKeyTable;
-
 // Binds a key; a key already bound gets the new action; an empty action removes the entry.
 void bindHotKey(int key, HotKeyAction action);
 void releaseHotKey(int key);
@@ -32,8 +30,9 @@ HotKeyTable suspendHotKeys();
 void resumeHotKeys(HotKeyTable table);
 
 // Called again and again while the reader waits for a key; none when empty.
-extern void (*idleAction)();
 void setIdleAction(void (*action)());
+// No hot key, no queued key, no idle action (tests and restarts).
+void resetKeyboard();
 
 // Keys put here are returned first, oldest first, without the hot-key lookup.
 void queueKey(int key);

@@ -1,13 +1,26 @@
 // Video memory and cursor state.
 #include "platform/screen.h"
 
+#include "platform/screen_state.h"
+
 #include <algorithm>
 
 ScreenCells screenCells{};
 CursorState screenCursor{};
+
+namespace {
 bool biosOutput = false;
+}  // namespace
+
+CursorState screenCursorState() { return screenCursor; }
+
+void setBiosOutput(bool on) { biosOutput = on; }
 
 void toggleBiosOutput() { biosOutput = !biosOutput; }
+
+void putScreenImage(const unsigned char* image) {
+  for (size_t i = 0; i < screenCells.size(); ++i) screenCells[i] = Cell{image[2 * i], image[2 * i + 1]};
+}
 
 Cell& cellAt(int row, int column) { return screenCells[row * screenColumns + column]; }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <string_view>
+#include <span>
 
 #include "platform/attributes.h"
 
@@ -25,13 +26,14 @@ struct CursorState {
   CursorShape shape = CursorShape::Underline;
 };
 
-extern ScreenCells screenCells;
-extern CursorState screenCursor;
-
-// Alt-F1 switch between direct and BIOS-style output. Both write these same cells, so the
-// screen looks the same either way; the flag is kept for the user's toggle.
-extern bool biosOutput;
+// The cursor as the program last placed and shaped it.
+CursorState screenCursorState();
+// Alt-F1 switch between direct and BIOS-style output. Both write the same cells, so the screen
+// looks the same either way; the choice is kept for the user's toggle.
+void setBiosOutput(bool on);
 void toggleBiosOutput();
+// Fills the whole screen from an image of 4000 bytes: character and attribute of each cell.
+void putScreenImage(const unsigned char* image);
 
 Cell& cellAt(int row, int column);
 bool onScreen(int row, int column);

@@ -3,12 +3,7 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/programs.h"
-#include "platform/screen.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "runs/command_runner.h"
 #include "toolkit/cleared_screen.h"
 #include "toolkit/form.h"

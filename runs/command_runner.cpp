@@ -2,10 +2,7 @@
 #include "runs/command_runner.h"
 
 #include "boards/board_file.h"
-#include "platform/console.h"
-#include "platform/programs.h"
-#include "platform/screen.h"
-#include "platform/user_shell.h"
+#include "platform/platform.h"
 #include "toolkit/cleared_screen.h"
 
 void runOutside(const std::function<void()>& work) {

@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
+#include "platform/platform.h"
 
 #ifndef KESTRIN_DATA_DIR
 #define KESTRIN_DATA_DIR "/usr/local/share/kestrin"

@@ -1,6 +1,5 @@
 // Program entry: takes over the terminal and runs Kestrin; it takes no arguments.
-#include "platform/console.h"
-#include "platform/dos_paths.h"
+#include "platform/platform.h"
 #include "shell/installed_data.h"
 #include "shell/start_up.h"
 

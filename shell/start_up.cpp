@@ -9,11 +9,7 @@
 #include "boards/status_line_text.h"
 #include "files/credits_image.h"
 #include "files/file_browser.h"
-#include "platform/console.h"
-#include "platform/dos_paths.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/status.h"
+#include "platform/platform.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
 #include "shell/status_lines.h"
@@ -40,9 +36,9 @@ void createMissingFiles() {
 }  // namespace
 
 void startUp() {
-  savedCursorRow = screenCursor.row;
-  savedCursorColumn = screenCursor.column;
-  biosOutput = false;
+  savedCursorRow = screenCursorState().row;
+  savedCursorColumn = screenCursorState().column;
+  setBiosOutput(false);
   setTerminationAction(exitProgram);
   bindHotKey(keyCtrlC, exitProgram);
   bindHotKey(keyAltF1, toggleBiosOutput);

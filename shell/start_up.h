@@ -1,8 +1,7 @@
 // The frame of the program: start-up, the main screen with its header, and the orderly exit.
 #pragma once
 
-#include "platform/screen.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 
 extern WindowHandle backgroundWindow;
 extern SavedScreen savedDosScreen;

@@ -6,8 +6,7 @@
 
 #include "boards/config_file.h"
 #include "boards/status_line_text.h"
-#include "platform/clock.h"
-#include "platform/screen.h"
+#include "platform/platform.h"
 #include "runs/command_runner.h"
 #include "toolkit/text_length.h"
 

@@ -1,12 +1,12 @@
 // Saving, clearing and restoring the whole screen around what takes it over.
 #include "toolkit/cleared_screen.h"
 
-#include "platform/console.h"
-#include "platform/screen.h"
+#include "platform/platform.h"
 #include "toolkit/palette.h"
 
 void clearScreen() {
-  TextAttribute attribute = cellAt(screenCursor.row, screenCursor.column).attribute;
+  const CursorState cursor = screenCursorState();
+  TextAttribute attribute = cellAt(cursor.row, cursor.column).attribute;
   if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = greyOnBlack;  // never an invisible screen
   fillScreen(Cell{' ', attribute});
   setCursorPosition(0, 0);

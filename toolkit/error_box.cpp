@@ -1,9 +1,7 @@
 // The error box.
 #include "toolkit/error_box.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "toolkit/palette.h"
 
 void showErrorBox(std::string_view name, std::string_view message) {

@@ -5,11 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_search.h"
-#include "platform/pick_list.h"
-#include "platform/status.h"
+#include "platform/platform.h"
 
 namespace {
 // Resolves the starting directory by changing to it, reads it back, and restores the current

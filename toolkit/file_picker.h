@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/attributes.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 
 constexpr int maxFileEntries = 500;
 constexpr size_t maxPathLength = 80;

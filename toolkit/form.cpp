@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "toolkit/text_length.h"
 
 namespace {
@@ -334,7 +329,7 @@ void beginForm(TextAttribute fieldAttr, TextAttribute editAttr) {
   InputForm form;
   form.window = window;
   form.editAttr = displayAttr(editAttr);
-  form.fieldAttr = monochromeDisplay ? reverseAttr(form.editAttr) : fieldAttr;
+  form.fieldAttr = monochromeDisplayInUse() ? reverseAttr(form.editAttr) : fieldAttr;
   forms.push_back(std::move(form));
   toolkitStatus = statusOk;
 }

@@ -4,8 +4,7 @@
 #pragma once
 #include <span>
 
-#include "platform/attributes.h"
-#include "platform/help_category.h"
+#include "platform/platform.h"
 #include "toolkit/field_mask.h"
 
 enum EditMode { BlankField = 0, KeepText = 1 };

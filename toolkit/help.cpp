@@ -4,12 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/key_codes.h"
-#include "platform/menu.h"
-#include "platform/screen.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "toolkit/help_file.h"
 #include "toolkit/palette.h"
 
@@ -116,7 +111,7 @@ int chooseReference(const Viewer& v, bool firstPage, bool lastPage) {
   }
   endMenu(1, menuHorizontal, 0, 2, settings.selectAttr, settings.selectAttr, settings.selectAttr, settings.barAttr);
   // The settings are mapped already; on a monochrome display the bar is the reversed select.
-  if (monochromeDisplay) setMenuBarAttrAsGiven(reverseAttr(settings.selectAttr));
+  if (monochromeDisplayInUse()) setMenuBarAttrAsGiven(reverseAttr(settings.selectAttr));
   if (!firstPage) bindQueuing(keyPgUp, {keyEsc, keyPgUp});
   if (!lastPage) bindQueuing(keyPgDn, {keyEsc, keyPgDn});
   bindQueuing(keyEsc, {keyEsc, keyEsc});
@@ -195,7 +190,7 @@ void defineHelp(std::string_view fileName, int hotKey, TextAttribute windowAttr,
 
 void showHelp() {
   const HelpCategory remembered = currentHelpCategory;
-  const CursorShape shape = screenCursor.shape;
+  const CursorShape shape = screenCursorState().shape;
   HotKeyTable table = suspendHotKeys();
   if (openWindow(3, 8, 21, 71, 0, settings.windowAttr, settings.windowAttr) != 0) {
     setWindowTitle("[ Help ]", titleCentred, settings.windowAttr);

@@ -3,8 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/attributes.h"
-#include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "toolkit/help_context.h"
 
 // Registers the help: binds the hot key to showHelp and keeps the file name and attributes.

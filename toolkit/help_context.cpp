@@ -1,8 +1,7 @@
 // The help-category stack that pickers and operations use to set what F1 shows.
 #include "toolkit/help_context.h"
 
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 
 std::array<HelpCategory, helpStackSize> helpStack{};
 int helpStackDepth = 0;

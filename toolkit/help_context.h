@@ -2,7 +2,7 @@
 #pragma once
 #include <array>
 
-#include "platform/help_category.h"
+#include "platform/platform.h"
 
 constexpr int helpStackSize = 20;
 

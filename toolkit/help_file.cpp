@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "platform/ascii.h"
-#include "platform/dos_files.h"
+#include "platform/platform.h"
 #include "toolkit/text_length.h"
 
 namespace {

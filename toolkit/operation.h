@@ -3,7 +3,7 @@
 // may take off the screen while it runs.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/platform.h"
 
 // Thrown to leave an operation for the main menu.
 struct BackToMainMenu {};

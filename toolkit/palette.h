@@ -2,7 +2,7 @@
 // low), named by how they look.
 #pragma once
 
-#include "platform/attributes.h"
+#include "platform/platform.h"
 
 constexpr TextAttribute greyOnBlack = 0x07;
 constexpr TextAttribute yellowOnBlue = 0x1E;

@@ -1,8 +1,7 @@
 // Building and running a horizontal sub-menu.
 #include "toolkit/sub_menu.h"
 
-#include "platform/menu.h"
-#include "platform/window.h"
+#include "platform/platform.h"
 #include "toolkit/palette.h"
 
 int runSubMenu(int top, int left, int bottom, int right, std::span<const SubMenuItem> items) {

@@ -3,7 +3,7 @@
 #pragma once
 #include <span>
 
-#include "platform/help_category.h"
+#include "platform/platform.h"
 
 struct SubMenuItem {
   int column;

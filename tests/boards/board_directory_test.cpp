@@ -11,6 +11,7 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
 #include "support/headless.h"

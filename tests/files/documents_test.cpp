@@ -11,6 +11,7 @@
 #include "files/credits_image.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/screen_state.h"
 #include "platform/window.h"
 #include "shell/main_menu.h"
 #include "support/headless.h"

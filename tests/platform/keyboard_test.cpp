@@ -1,5 +1,6 @@
 // The key reader: hot keys, the key queue, the idle action, the timed wait and the answers.
 #include "platform/keyboard.h"
+#include "platform/screen_state.h"
 
 #include <gtest/gtest.h>
 

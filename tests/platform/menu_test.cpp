@@ -1,5 +1,6 @@
 // Toolkit menus driven by scripted keys: bar movement, hot letters, actions and statuses.
 #include "platform/menu.h"
+#include "platform/screen_state.h"
 
 #include <gtest/gtest.h>
 

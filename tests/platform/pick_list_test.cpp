@@ -1,5 +1,6 @@
 // The pick list: column layout, scrolling, keys and results.
 #include "platform/pick_list.h"
+#include "platform/screen_state.h"
 
 #include <gtest/gtest.h>
 

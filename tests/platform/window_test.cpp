@@ -1,4 +1,5 @@
 // Windows on the headless screen: borders, titles, shadows, stacking, resizing and text.
+#include "platform/screen_state.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "boards/board_list.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"

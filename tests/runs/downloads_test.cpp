@@ -6,6 +6,7 @@
 
 #include "boards/board_file.h"
 #include "platform/key_codes.h"
+#include "platform/screen_state.h"
 #include "platform/window.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"

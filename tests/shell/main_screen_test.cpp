@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "platform/window.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"

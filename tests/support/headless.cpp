@@ -9,6 +9,7 @@
 #include "platform/console_driver.h"
 #include "platform/key_codes.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 
 namespace {
 struct ScriptedKey {

@@ -6,6 +6,7 @@
 #include "platform/help_category.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "platform/status.h"
 #include "platform/window.h"
 #include "support/headless.h"

@@ -12,6 +12,7 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "platform/status.h"
 #include "platform/window.h"
 #include "support/headless.h"

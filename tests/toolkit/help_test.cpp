@@ -7,6 +7,7 @@
 
 #include "platform/key_codes.h"
 #include "platform/menu.h"
+#include "platform/screen_state.h"
 #include "platform/status.h"
 #include "platform/window.h"
 #include "support/headless.h"
@@ -151,11 +152,11 @@ TEST_F(Help, ReferencesStandAtTheirColumnsInTheSelectColours) {
 }
 
 TEST_F(Help, OnAMonochromeDisplayTheBarIsTheReversedMappedSelectColour) {
-  monochromeDisplay = true;
+  setMonochromeDisplay(true);
   defineHelp("kestrin.hlp", keyF1, 0x4E, 0x40, 0x4F, 0x1F, addShadow);
   currentHelpCategory = 6;
   EXPECT_THROW(showHelp(), HeadlessKeysExhausted);
-  monochromeDisplay = false;
+  setMonochromeDisplay(false);
   EXPECT_TRUE(allAttr(4, 18, 4, 21, 0x78));  // reverseAttr of 0x0F, the mapped 0x4F
   EXPECT_TRUE(allAttr(4, 27, 4, 31, 0x0F));
   EXPECT_TRUE(allAttr(4, 9, 4, 17, 0x07));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/screen_state.h"
 #include "shell/start_up.h"
 #include "support/headless.h"
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The folders depend one way: shell above files, runs and boards (files may use runs and boards,
+# runs may use boards), those above toolkit, toolkit above platform, which the others reach
+# through platform/platform.h alone. Any include that points up, sideways into a cycle, or past
+# the platform interface fails this check.
+set -uo pipefail
+cd "$1"
+declare -A allowed=(
+  [shell]="shell files runs boards toolkit"
+  [files]="files runs boards toolkit"
+  [runs]="runs boards toolkit"
+  [boards]="boards toolkit"
+  [toolkit]="toolkit"
+)
+passed=0 failed=0
+for folder in shell files runs boards toolkit; do
+  for file in "$folder"/*.cpp "$folder"/*.h; do
+    while IFS= read -r target; do
+      top=${target%%/*}
+      if [ "$target" = "platform/platform.h" ] || [[ " ${allowed[$folder]} " == *" $top "* ]]; then
+        passed=$((passed + 1))
+      else
+        failed=$((failed + 1))
+        echo "FAIL: $file includes $target"
+      fi
+    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+  done
+done
+echo "include order: $passed passed, $failed failed"
+[ "$failed" = 0 ]

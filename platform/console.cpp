@@ -84,7 +84,7 @@ int waitKeyEvent(long long deadlineTick, bool wakeEachSecond) {
   return driver != nullptr ? driver->waitKey(deadlineTick, wakeEachSecond) : noKeyTimeout;
 }
 
-void flushKeyboardBuffer() {
+void flushKeyboard() {
   if (driver != nullptr) driver->flushInput();
 }
 

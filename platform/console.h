@@ -25,7 +25,7 @@ void presentScreen();
 // Arrow keys from mouse movement carry keyMouseMotion.
 int waitKeyEvent(long long deadlineTick, bool wakeEachSecond);
 // Drops every key typed so far and not yet read.
-void flushKeyboardBuffer();
+void flushKeyboard();
 // Waits for a number of clock ticks without reading keys; keys typed meanwhile stay buffered.
 void delayTicks(long long ticks);
 

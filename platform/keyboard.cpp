@@ -136,4 +136,3 @@ int readConsoleKey() {
   }
 }
 
-void flushKeyboard() { flushKeyboardBuffer(); }

@@ -51,5 +51,3 @@ int waitForKey(int ticks);
 char readOneAnswer(std::string_view answers, char defaultAnswer);
 // One key straight from the console: no queue, no hot keys, no idle action, not echoed.
 int readConsoleKey();
-// Drops every key typed and not yet read.
-void flushKeyboard();

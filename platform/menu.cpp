@@ -189,8 +189,7 @@ void addMenuDescription(int row, int column, TextAttribute attr, std::string_vie
   toolkitStatus = statusOk;
 }
 
-void endMenu(int initialTag, int layout, int /*barWidth*/, int /*textPosition*/, TextAttribute textAttr,
-             TextAttribute hotLetterAttr, TextAttribute /*noSelectAttr*/, TextAttribute barAttr) {
+void endMenu(int initialTag, int layout, TextAttribute textAttr, TextAttribute hotLetterAttr, TextAttribute barAttr) {
   if (pendingMenus.empty()) {
     toolkitStatus = statusNoMenuBegin;
     return;

@@ -24,8 +24,7 @@ void addMenuItem(int row, int column, std::string_view text, char hotLetter, int
 // The description of the item added last, shown while it has the bar.
 void addMenuDescription(int row, int column, TextAttribute attr, std::string_view text);
 // toolkitStatus 25 when no item has the initial tag, 14 when there are no items.
-void endMenu(int initialTag, int layout, int barWidth, int textPosition, TextAttribute textAttr,
-             TextAttribute hotLetterAttr, TextAttribute noSelectAttr, TextAttribute barAttr);
+void endMenu(int initialTag, int layout, TextAttribute textAttr, TextAttribute hotLetterAttr, TextAttribute barAttr);
 // Gives the menu just ended a bar attribute used as it is, not mapped for a monochrome display
 // again (one already made for the display, such as the help's reversed one).
 void setMenuBarAttrAsGiven(TextAttribute barAttr);

@@ -75,7 +75,7 @@ void showMainMenu() {
       returnToMainMenu();
     }, item.helpCategory);
   }
-  endMenu(lastChoice, menuVertical, 0, 2, whiteOnRed, yellowOnRed, whiteOnRed, blackOnCyan);
+  endMenu(lastChoice, menuVertical, whiteOnRed, yellowOnRed, blackOnCyan);
   runMenu();
 }
 }  // namespace

@@ -109,7 +109,7 @@ int chooseReference(const Viewer& v, bool firstPage, bool lastPage) {
     const CrossReference& r = v.references[i];
     addMenuItem(r.row, r.column, r.text, r.text.empty() ? 0 : r.text[0], static_cast<int>(i) + 1, nullptr, currentHelpCategory);
   }
-  endMenu(1, menuHorizontal, 0, 2, settings.selectAttr, settings.selectAttr, settings.selectAttr, settings.barAttr);
+  endMenu(1, menuHorizontal, settings.selectAttr, settings.selectAttr, settings.barAttr);
   // The settings are mapped already; on a monochrome display the bar is the reversed select.
   if (monochromeDisplayInUse()) setMenuBarAttrAsGiven(reverseAttr(settings.selectAttr));
   if (!firstPage) bindQueuing(keyPgUp, {keyEsc, keyPgUp});

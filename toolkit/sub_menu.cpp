@@ -10,6 +10,6 @@ int runSubMenu(int top, int left, int bottom, int right, std::span<const SubMenu
     addMenuItem(0, item.column, item.text, item.text[0], item.text[0], nullptr, item.helpCategory);
     if (item.description != nullptr) addMenuDescription(1, 5, yellowOnRed, item.description);
   }
-  endMenu(items[0].text[0], menuHorizontal, 0, 2, whiteOnRed, yellowOnRed, whiteOnRed, blackOnCyan);
+  endMenu(items[0].text[0], menuHorizontal, whiteOnRed, yellowOnRed, blackOnCyan);
   return runMenu();
 }

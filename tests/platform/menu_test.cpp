@@ -22,7 +22,7 @@ const char mainLetters[] = "VGTPRCMDQ";
 void buildMainMenu(int initialTag, MenuAction action = nullptr) {
   beginMenu(8, 50, 20, 74, 3, 0x6E, 0x4F, addShadow);
   for (int i = 0; i < 9; ++i) addMenuItem(i + 1, 4, mainItems[i], mainLetters[i], mainLetters[i], action, 7 + i);
-  endMenu(initialTag, menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu(initialTag, menuVertical, 0x4F, 0x4E, 0x30);
 }
 
 // The tag of the item that has the bar, read off the screen.
@@ -41,7 +41,7 @@ void buildHorizontalMenu() {
   addMenuDescription(1, 5, 0x4E, "View Upload File List");
   addMenuItem(0, 23, "Delete Tags", 'D', 'D', nullptr, 30);
   addMenuDescription(1, 5, 0x4E, "Delete Upload File List");
-  endMenu('T', menuHorizontal, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu('T', menuHorizontal, 0x4F, 0x4E, 0x30);
 }
 
 TEST_F(Menus, EscClosesTheMenuWithStatusOne) {
@@ -110,13 +110,13 @@ TEST_F(Menus, HotLetterSearchStartsAfterTheCurrentItemAndWraps) {
   addMenuItem(1, 1, "Apple", 'A', 2, nullptr, 0);
   addMenuItem(2, 1, "Beta", 'B', 3, nullptr, 0);
   addMenuItem(3, 1, "Avocado", 'A', 4, nullptr, 0);
-  endMenu(2, menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu(2, menuVertical, 0x4F, 0x4E, 0x30);
   headlessType("a");
   EXPECT_EQ(runMenu(), 4);
   beginMenu(0, 0, 6, 20, 3, 0x6E, 0x4F, nullptr);
   addMenuItem(0, 1, "Alpha", 'A', 1, nullptr, 0);
   addMenuItem(1, 1, "Beta", 'B', 3, nullptr, 0);
-  endMenu(1, menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu(1, menuVertical, 0x4F, 0x4E, 0x30);
   headlessType("a");  // only the current item has it: the search ends with it
   EXPECT_EQ(runMenu(), 1);
 }
@@ -173,11 +173,11 @@ TEST_F(Menus, NestedMenuInsideASelectAction) {
   addMenuItem(0, 1, "Outer", 'O', 'O', [&] {
     beginMenu(5, 5, 9, 30, 3, 0x6E, 0x4F, nullptr);
     addMenuItem(0, 1, "Inner", 'I', 'I', nullptr, 0);
-    endMenu('I', menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+    endMenu('I', menuVertical, 0x4F, 0x4E, 0x30);
     inner = runMenu();
   }, 0);
   addMenuItem(1, 1, "Quit", 'Q', 'Q', nullptr, 0);
-  endMenu('O', menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu('O', menuVertical, 0x4F, 0x4E, 0x30);
   headlessKeys({keyEnter, keyEnter});
   headlessType("q");
   EXPECT_EQ(runMenu(), 'Q');

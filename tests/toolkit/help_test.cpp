@@ -284,7 +284,7 @@ TEST_F(Help, F1AtAMenuShowsTheItemUnderTheBar) {
   beginMenu(8, 50, 12, 74, 3, 0x6E, 0x4F, addShadow);
   addMenuItem(1, 4, "First", 'F', 'F', nullptr, 1);
   addMenuItem(2, 4, "Seventh", 'S', 'S', nullptr, 7);
-  endMenu('F', menuVertical, 0, 2, 0x4F, 0x4E, 0x4F, 0x30);
+  endMenu('F', menuVertical, 0x4F, 0x4E, 0x30);
   headlessKeys({keyDown, keyF1});
   EXPECT_THROW(runMenu(), HeadlessKeysExhausted);
   EXPECT_EQ(insideRow(0).substr(0, 7), "Seventh");

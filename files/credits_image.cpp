@@ -50,12 +50,9 @@ constexpr bool isAccent(char32_t c) {
 
 // Decodes one UTF-8 character at text[i] and moves i past it.
 constexpr char32_t nextCodePoint(std::u8string_view text, size_t& i) {
-  const unsigned char lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t c = lead & (0x3F >> more);
-  for (int k = 0; k < more && i < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  return c;
+  const Utf8Char c = decodeUtf8Char(text.data() + i, text.size() - i);
+  i += c.kind == Utf8Char::Short ? text.size() - i : c.length;
+  return c.kind == Utf8Char::Whole ? c.codePoint : U' ';
 }
 
 constexpr std::array<unsigned char, creditsImageSize> buildImage() {

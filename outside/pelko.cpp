@@ -84,11 +84,6 @@ bool copyFile(const std::string& from, const std::string& to, long& bytes) {
   return static_cast<bool>(out);
 }
 
-bool isDirectory(const std::string& host) {
-  struct stat info{};
-  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The board's folder, its settings, and its call counter.
 struct Board {
   std::string number;

@@ -38,11 +38,6 @@ std::string joinHost(const std::string& root, const std::vector<std::string>& co
   return path;
 }
 
-bool isDirectory(const std::string& host) {
-  struct stat info{};
-  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 void warnAboutDrive(std::string_view entry, const char* why) {
   std::fprintf(stderr, "kestrin: KESTRIN_DRIVES entry \"%.*s\" ignored: %s\n", static_cast<int>(entry.size()), entry.data(), why);
 }
@@ -108,6 +103,11 @@ std::string resolve(std::string_view dosPath, bool lastMayBeMissing) {
   return path;
 }
 }  // namespace
+
+bool isDirectory(const std::string& host) {
+  struct stat info{};
+  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 void loadDriveTable() {
   if (loaded) return;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+// True when a host path names a directory (links followed).
+bool isDirectory(const std::string& host);
 // Reads the drive table once; later calls do nothing. Called by every operation below.
 void loadDriveTable();
 // Forgets the table (tests start from a fresh one in their own directory).

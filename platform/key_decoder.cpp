@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_codes.h"
+#include "platform/utf8.h"
 
 namespace {
 constexpr unsigned char esc = 0x1B;
@@ -234,29 +235,12 @@ size_t decodeEscape(KeyDecoder& decoder, const unsigned char* p, size_t n, std::
 }
 
 size_t decodeUtf8(const unsigned char* p, size_t n, std::vector<int>& out) {
-  const unsigned char lead = p[0];
-  size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return 1;  // not a lead byte
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= n) return needMore;
-    if ((p[i] & 0xC0) != 0x80) return i;  // broken character: drop what came of it
-    codePoint = (codePoint << 6) | (p[i] & 0x3F);
-  }
-  const int byte = unicodeToCp437(codePoint);
+  const Utf8Char c = decodeUtf8Char(p, n);
+  if (c.kind == Utf8Char::Short) return needMore;
+  if (c.kind == Utf8Char::Broken) return c.length;  // not a lead byte, or broken: drop what came of it
+  const int byte = unicodeToCp437(c.codePoint);
   if (byte >= 128) out.push_back(byte);
-  return length;
+  return c.length;
 }
 
 size_t decodeControl(unsigned char c, std::vector<int>& out) {

@@ -22,4 +22,5 @@
 #include "platform/screen.h"
 #include "platform/status.h"
 #include "platform/user_shell.h"
+#include "platform/utf8.h"
 #include "platform/window.h"

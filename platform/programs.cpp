@@ -368,3 +368,38 @@ int runProgram(const std::vector<std::string>& arguments) {
   resumeConsole();
   return result;
 }
+
+InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  InputPipe started;
+  const std::string program = arguments.empty() ? std::string() : findProgram(arguments[0], false);
+  int data[2], errorPipe[2];
+  if (program.empty() || pipe2(data, O_CLOEXEC) != 0) return started;
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+    close(data[0]);
+    close(data[1]);
+    return started;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    giveDescriptor(data[0], STDIN_FILENO);
+    execInChild(program, arguments, environment, errorPipe[1]);
+  }
+  close(data[0]);
+  close(errorPipe[1]);
+  if (child < 0 || execFailed(errorPipe[0])) {
+    close(data[1]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return started;
+  }
+  started.fd = data[1];
+  started.pid = child;
+  return started;
+}
+
+int finishInputPipe(InputPipe& pipe) {
+  if (pipe.fd >= 0) close(pipe.fd);
+  int status = 0;
+  const int result = pipe.pid > 0 && waitpid(pipe.pid, &status, 0) == pipe.pid ? statusOf(status) : -1;
+  pipe = InputPipe{};
+  return result;
+}

@@ -28,6 +28,16 @@ std::string findProgram(std::string_view name, bool withDosExtensions);
 // last stage; -1 when nothing could be run ("Bad command or file name" is shown).
 int runCommandLine(std::string_view line);
 
+// A program started with a pipe as its standard input, to stream text into (the rest of its
+// descriptors inherited); fd is -1 when it could not be started.
+struct InputPipe {
+  int fd = -1;
+  int pid = -1;
+};
+InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+// Closes the pipe and waits for the program: its status as runProgram gives it.
+int finishInputPipe(InputPipe& pipe);
+
 // Starts a program with its arguments (no interpreter) on the terminal as it is, and waits:
 // the exit code, 256 plus the signal number when a signal ended it, -1 when it cannot start.
 int runProgram(const std::vector<std::string>& arguments);

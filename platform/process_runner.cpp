@@ -1,4 +1,5 @@
-// The command interpreter and the starting of outside programs.
+// Finding programs, starting them with their argument vectors and descriptors, and waiting
+// for them (a terminating signal to Kestrin passed on).
 #include "platform/programs.h"
 
 #include <fcntl.h>
@@ -15,11 +16,10 @@
 
 #include "platform/console.h"
 #include "platform/dos_paths.h"
+#include "platform/process_runner.h"
 #include "platform/user_shell.h"
 
 namespace {
-constexpr std::string_view badCommand = "Bad command or file name\n";
-
 bool isExecutableFile(const std::string& path) {
   struct stat info{};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -52,32 +52,6 @@ std::vector<std::string> searchDirectories() {
   }
   return directories;
 }
-
-bool isDosPathWord(std::string_view word) {
-  const bool drive = word.size() >= 2 && word[1] == ':' &&
-                     ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
-  return drive || word.find('\\') != std::string_view::npos;
-}
-
-// An argument as the program gets it. DOS paths (a drive or a backslash) become host paths.
-// Options (a leading "-" or "/") and words in lower case (written for the host program) pass
-// unchanged. A name written as DOS shows it (no lower case) becomes the host path of the file
-// it names where the program could not open it by that word: its case or alias differs.
-std::string translateWord(const std::string& word) {
-  if (isDosPathWord(word)) {
-    const std::string host = resolveForCreation(word);
-    return host.empty() ? word : host;
-  }
-  if (word.empty() || word[0] == '-' || word.find('/') != std::string::npos || word == "." || word == "..") return word;
-  if (std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return word;
-  struct stat info{};
-  const std::string asTyped = hostCurrentDirectory() + "/" + word;
-  if (lstat(asTyped.c_str(), &info) == 0) return word;
-  const std::string host = resolveExisting(word);
-  return !host.empty() && stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? host : word;
-}
-
-bool isCommandWord(const std::string& word) { return strcasecmp(word.c_str(), "COMMAND") == 0; }
 
 // Runs the program in the child; if it cannot be run, the child tells the parent through the
 // error pipe (whose end closes by itself on a successful exec) and ends.
@@ -144,57 +118,6 @@ int waitForChildren(const std::vector<pid_t>& children) {
   return statuses.back();
 }
 
-int openRedirect(const CommandStage& stage, bool output) {
-  const std::string host = output ? resolveForCreation(stage.output) : resolveExisting(stage.input);
-  if (host.empty()) return -1;
-  const int flags = output ? O_WRONLY | O_CREAT | (stage.append ? O_APPEND : O_TRUNC) : O_RDONLY;
-  return open(host.c_str(), flags | O_CLOEXEC, 0666);
-}
-
-struct PreparedStage {
-  std::string program;
-  std::vector<std::string> arguments;
-  int input = -1;
-  int output = -1;
-  bool userShell = false;  // COMMAND: the user's shell, prepared just before it starts
-};
-
-// Finds the programs and opens the redirections; false (with the message shown) on failure.
-bool prepare(const std::vector<CommandStage>& stages, std::vector<PreparedStage>& prepared) {
-  for (const CommandStage& stage : stages) {
-    PreparedStage p;
-    if (isCommandWord(stage.words[0]) && stage.words.size() == 1) {
-      p.userShell = true;
-    } else {
-      p.program = findProgram(stage.words[0], false);
-      if (p.program.empty()) {
-        writeWhileSuspended(badCommand);
-        return false;
-      }
-      p.arguments.push_back(stage.words[0]);
-      for (size_t i = 1; i < stage.words.size(); ++i) p.arguments.push_back(translateWord(stage.words[i]));
-    }
-    if (!stage.input.empty() && (p.input = openRedirect(stage, false)) < 0) {
-      writeWhileSuspended("File not found - " + stage.input + "\n");
-      return false;
-    }
-    if (!stage.output.empty() && (p.output = openRedirect(stage, true)) < 0) {
-      writeWhileSuspended("Access denied - " + stage.output + "\n");
-      return false;
-    }
-    prepared.push_back(std::move(p));
-  }
-  return true;
-}
-
-void closeStages(std::vector<PreparedStage>& stages) {
-  for (PreparedStage& s : stages) {
-    if (s.input >= 0) close(s.input);
-    if (s.output >= 0) close(s.output);
-    s.input = s.output = -1;
-  }
-}
-
 // Makes a descriptor the child's standard one, kept open across exec (the terminal may already
 // be that descriptor when Kestrin was started with it closed).
 void giveDescriptor(int fd, int standard) {
@@ -214,10 +137,8 @@ bool execFailed(int errorPipe) {
   close(errorPipe);
   return n > 0;
 }
+}  // namespace
 
-// Runs the stages joined by pipes and waits: the status of the last, or -1 when a stage could
-// not be started or its program could not be run (not a program, a bad interpreter line).
-// Standard input, output and error are the terminal unless redirected or piped.
 int runPipeline(std::vector<PreparedStage>& stages) {
   std::vector<pid_t> children;
   const int terminal = consoleTerminalDescriptor();
@@ -258,61 +179,19 @@ int runPipeline(std::vector<PreparedStage>& stages) {
   for (const UserShell& shell : shells) removeShellLesson(shell);
   return children.size() == stages.size() && !failed ? status : -1;
 }
-}  // namespace
 
-bool parseCommandLine(std::string_view line, std::vector<CommandStage>& stages) {
-  stages.assign(1, CommandStage{});
-  enum class Target { Word, Input, Output } target = Target::Word;
-  std::string word;
-  bool inWord = false, quoted = false;
-  auto endWord = [&]() -> bool {
-    if (!inWord) return true;
-    CommandStage& stage = stages.back();
-    if (target == Target::Word) {
-      stage.words.push_back(word);
-    } else if (target == Target::Input) {
-      stage.input = word;
-    } else {
-      stage.output = word;
-    }
-    target = Target::Word;
-    word.clear();
-    inWord = false;
-    return true;
-  };
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"') {
-        quoted = false;
-      } else {
-        word += c;
-      }
-    } else if (c == '"') {
-      quoted = inWord = true;
-    } else if (c == ' ' || c == '\t') {
-      endWord();
-    } else if (c == '|' || c == '<' || c == '>') {
-      endWord();
-      if (target != Target::Word) return false;  // a redirection without its file
-      if (c == '|') {
-        if (stages.back().words.empty()) return false;
-        stages.emplace_back();
-      } else if (c == '<') {
-        target = Target::Input;
-      } else {
-        target = Target::Output;
-        stages.back().append = i + 1 < line.size() && line[i + 1] == '>';
-        if (stages.back().append) ++i;
-      }
-    } else {
-      word += c;
-      inWord = true;
-    }
+bool isDosPathWord(std::string_view word) {
+  const bool drive = word.size() >= 2 && word[1] == ':' &&
+                     ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z'));
+  return drive || word.find('\\') != std::string_view::npos;
+}
+
+void closeStages(std::vector<PreparedStage>& stages) {
+  for (PreparedStage& s : stages) {
+    if (s.input >= 0) close(s.input);
+    if (s.output >= 0) close(s.output);
+    s.input = s.output = -1;
   }
-  endWord();
-  if (target != Target::Word) return false;
-  return !stages.back().words.empty();
 }
 
 std::string findProgram(std::string_view name, bool withDosExtensions) {
@@ -335,26 +214,6 @@ std::string findProgram(std::string_view name, bool withDosExtensions) {
     }
   }
   return {};
-}
-
-int runCommandLine(std::string_view line) {
-  std::vector<CommandStage> stages;
-  suspendConsole();
-  int result = -1;
-  const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
-  if (!blank && !parseCommandLine(line, stages)) {
-    writeWhileSuspended("Syntax error\n");
-  } else if (!blank) {
-    std::vector<PreparedStage> prepared;
-    if (prepare(stages, prepared)) {
-      result = runPipeline(prepared);
-      if (result < 0) writeWhileSuspended(badCommand);
-    } else {
-      closeStages(prepared);
-    }
-  }
-  resumeConsole();
-  return result;
 }
 
 int runProgram(const std::vector<std::string>& arguments) {

@@ -1,4 +1,5 @@
-// Table-driven decoding of terminal input into BIOS key codes.
+// Decoding terminal input into BIOS key codes: a switch for each kind of sequence (CSI by its
+// final byte, SS3, Esc with a key, control bytes, UTF-8), with the modifier arithmetic shared.
 #include "platform/key_decoder.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
 #include <unordered_set>
 #include <strings.h>
 
@@ -43,7 +43,7 @@ void aliasParts(std::string_view hostName, std::string& stem, std::string& exten
 
 // Read-only when the user cannot write it, judged from the mode bits (one stat per entry).
 bool writable(const struct stat& info) {
-  const uid_t user = geteuid();
+  static const uid_t user = geteuid();
   if (user == 0) return true;
   if (info.st_uid == user) return info.st_mode & S_IWUSR;
   return info.st_mode & (S_IWGRP | S_IWOTH);
@@ -73,18 +73,98 @@ std::string hostAlias(std::string_view hostName, unsigned bump = 0) {
   return stem.substr(0, 4) + tail + (extension.empty() ? "" : "." + extension);
 }
 
+uint64_t upperHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(asciiUpper(c))) * 1099511628211ull;
+  return hash;
+}
+
+bool holds(const std::vector<uint64_t>& sorted, uint64_t hash) { return std::binary_search(sorted.begin(), sorted.end(), hash); }
+size_t countOf(const std::vector<uint64_t>& sorted, uint64_t hash) {
+  const auto range = std::equal_range(sorted.begin(), sorted.end(), hash);
+  return static_cast<size_t>(range.second - range.first);
+}
+
+// An entry as the directory read gives it: its name, and whether it is a directory.
+struct HostEntry {
+  std::string name;
+  bool directory = false;
+};
+
+// One pass over a host directory: every regular file and directory, "." and ".." left out.
+// The file system's entry type is used where it gives one; links and unknown types are
+// followed with a stat, and broken links, FIFOs, sockets and devices are left out.
+bool readHostEntries(const std::string& hostDirectory, std::vector<HostEntry>& out) {
+  out.clear();
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (dir == nullptr) return false;
+  const int fd = dirfd(dir);
+  while (dirent* d = readdir(dir)) {
+    const std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = d->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat info{};
+      if (fstatat(fd, d->d_name, &info, 0) != 0) continue;  // broken links and loops
+      type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR || type == DT_REG) out.push_back({std::string(name), type == DT_DIR});
+  }
+  closedir(dir);
+  return true;
+}
+
+// What naming one entry needs to know of its whole directory, from hashes alone: which upper-
+// case names occur more than once (case twins get aliases), and whether any alias ties with
+// another or with a name shown as itself (then every name comes from the full assignment).
+struct NamingFacts {
+  std::vector<uint64_t> uppers;  // sorted
+  bool ties = false;
+};
+
+bool showsAsItself(const NamingFacts& facts, std::string_view name, const std::string& upper) {
+  return isValid83(upper) && countOf(facts.uppers, upperHash(name)) == 1;
+}
+
+NamingFacts namingFacts(const std::vector<HostEntry>& entries) {
+  NamingFacts facts;
+  facts.uppers.reserve(entries.size());
+  for (const HostEntry& e : entries) facts.uppers.push_back(upperHash(e.name));
+  std::sort(facts.uppers.begin(), facts.uppers.end());
+  std::vector<uint64_t> shown, aliases;
+  for (const HostEntry& e : entries) {
+    const std::string upper = asciiUpperCase(e.name);
+    if (showsAsItself(facts, e.name, upper)) {
+      shown.push_back(upperHash(upper));
+    } else {
+      aliases.push_back(upperHash(hostAlias(e.name)));
+    }
+  }
+  std::sort(shown.begin(), shown.end());
+  std::sort(aliases.begin(), aliases.end());
+  facts.ties = std::adjacent_find(aliases.begin(), aliases.end()) != aliases.end() ||
+               std::any_of(aliases.begin(), aliases.end(), [&](uint64_t a) { return holds(shown, a); });
+  return facts;
+}
+
+// The DOS name of an entry where no alias ties: itself in upper case where it can, else its alias.
+std::string plainDosName(const NamingFacts& facts, const std::string& name) {
+  std::string upper = asciiUpperCase(name);
+  return showsAsItself(facts, name, upper) ? upper : hostAlias(name);
+}
+
 // Gives every entry its DOS name: itself in upper case where it can, else its alias. Two names
 // whose aliases tie (or an alias that is a real 8.3 name there) are settled in byte order: the
 // later one moves on to the next free hash value.
-void assignDosNames(std::vector<DosEntry>& entries) {
-  std::unordered_map<std::string, int> upperCount;
-  for (const DosEntry& e : entries) ++upperCount[asciiUpperCase(e.hostName)];
+void assignDosNames(std::vector<DosEntry>& entries, const NamingFacts& facts) {
   std::unordered_set<std::string> taken;
   std::vector<size_t> needAlias;
   for (size_t i = 0; i < entries.size(); ++i) {
     DosEntry& e = entries[i];
     const std::string upper = asciiUpperCase(e.hostName);
-    if (e.hostName == "." || e.hostName == ".." || (isValid83(upper) && upperCount[upper] == 1)) {
+    if (e.hostName == "." || e.hostName == ".." || !facts.ties) {
+      e.dosName = e.hostName == "." || e.hostName == ".." ? upper : plainDosName(facts, e.hostName);
+    } else if (showsAsItself(facts, e.hostName, upper)) {
       e.dosName = upper;
       taken.insert(upper);
     } else {
@@ -100,6 +180,12 @@ void assignDosNames(std::vector<DosEntry>& entries) {
     entries[i].dosName = alias;
   }
 }
+
+unsigned char attributesOfEntry(const std::string& hostDirectory, const std::string& name) {
+  struct stat info{};
+  if (stat((hostDirectory + "/" + name).c_str(), &info) != 0) return 0;
+  return attributesOf(name, info);
+}
 }  // namespace
 
 bool isValid83(std::string_view name) {
@@ -113,23 +199,53 @@ bool isValid83(std::string_view name) {
 
 bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::vector<DosEntry>& entries) {
   entries.clear();
-  DIR* dir = opendir(hostDirectory.c_str());
   if (!driveRoot) {
     entries.push_back({".", ".", attrDirectory});
     entries.push_back({"..", "..", attrDirectory});
   }
-  if (dir == nullptr) return false;
-  const int fd = dirfd(dir);
-  while (dirent* d = readdir(dir)) {
-    const std::string name = d->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat info{};
-    if (fstatat(fd, d->d_name, &info, 0) != 0) continue;  // broken links and loops
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) continue;  // FIFOs, sockets, devices
-    entries.push_back({std::string(), name, attributesOf(name, info)});
+  std::vector<HostEntry> found;
+  if (!readHostEntries(hostDirectory, found)) return false;
+  for (const HostEntry& e : found) entries.push_back({std::string(), e.name, attributesOfEntry(hostDirectory, e.name)});
+  assignDosNames(entries, namingFacts(found));
+  return true;
+}
+
+bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_t limit,
+                         const std::function<int(const DosEntry&)>& take, std::vector<DosEntry>& kept) {
+  kept.clear();
+  std::vector<HostEntry> found;
+  if (!readHostEntries(hostDirectory, found)) {
+    if (!driveRoot) kept = {{".", ".", attrDirectory}, {"..", "..", attrDirectory}};
+    return false;
   }
-  closedir(dir);
-  assignDosNames(entries);
+  const NamingFacts facts = namingFacts(found);
+  if (facts.ties) {  // rare: the names come from the full assignment
+    std::vector<DosEntry> all;
+    listHostDirectory(hostDirectory, driveRoot, all);
+    for (DosEntry& e : all) {
+      const int verdict = take(e);
+      if (verdict > 0) kept.push_back(std::move(e));
+      if (verdict < 0 || kept.size() == limit) break;
+    }
+    return true;
+  }
+  auto offer = [&](DosEntry entry) {
+    const int verdict = take(entry);
+    if (verdict > 0) kept.push_back(std::move(entry));
+    return verdict >= 0 && kept.size() < limit;
+  };
+  if (!driveRoot && (!offer({".", ".", attrDirectory}) || !offer({"..", "..", attrDirectory}))) return true;
+  for (const HostEntry& e : found) {
+    // The attributes that a take can judge without a stat; the rest only for what is kept.
+    const unsigned char quick = (e.directory ? attrDirectory : attrArchive) | (e.name[0] == '.' ? attrHidden : 0);
+    DosEntry entry{plainDosName(facts, e.name), e.name, quick};
+    const int verdict = take(entry);
+    if (verdict < 0) break;
+    if (verdict == 0) continue;
+    entry.attributes = attributesOfEntry(hostDirectory, e.name);
+    kept.push_back(std::move(entry));
+    if (kept.size() == limit) break;
+  }
   return true;
 }
 
@@ -138,6 +254,17 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
   const std::string name(dosName);
   struct stat info{};
   if (lstat((hostDirectory + "/" + name).c_str(), &info) == 0) return name;
+  if (name.find('~') == std::string::npos) {
+    // No alias: the entry whose name is this one without regard to case (the first in byte
+    // order when case twins share it), found in one pass of the directory.
+    std::vector<HostEntry> found;
+    if (!readHostEntries(hostDirectory, found)) return {};
+    std::string caseMatch;
+    for (const HostEntry& e : found) {
+      if (strcasecmp(e.name.c_str(), name.c_str()) == 0 && (caseMatch.empty() || e.name < caseMatch)) caseMatch = e.name;
+    }
+    return caseMatch;
+  }
   std::vector<DosEntry> entries;
   if (!listHostDirectory(hostDirectory, true, entries)) return {};
   std::string caseMatch;
@@ -145,17 +272,23 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
     if (strcasecmp(e.dosName.c_str(), name.c_str()) == 0) return e.hostName;
     if (strcasecmp(e.hostName.c_str(), name.c_str()) == 0 && (caseMatch.empty() || e.hostName < caseMatch)) caseMatch = e.hostName;
   }
-  if (!caseMatch.empty() || name.find('~') == std::string::npos) return caseMatch;
+  if (!caseMatch.empty()) return caseMatch;
   // An alias the entry was shown under before (while a case twin was there) still names it.
   for (const DosEntry& e : entries) {
-    if (e.hostName != "." && e.hostName != ".." && strcasecmp(hostAlias(e.hostName).c_str(), name.c_str()) == 0) return e.hostName;
+    if (strcasecmp(hostAlias(e.hostName).c_str(), name.c_str()) == 0) return e.hostName;
   }
   return {};
 }
 
 std::string dosNameOf(const std::string& hostDirectory, std::string_view hostName) {
+  std::vector<HostEntry> found;
+  if (!readHostEntries(hostDirectory, found)) return {};
+  const auto entry = std::find_if(found.begin(), found.end(), [&](const HostEntry& e) { return e.name == hostName; });
+  if (entry == found.end()) return {};
+  const NamingFacts facts = namingFacts(found);
+  if (!facts.ties) return plainDosName(facts, entry->name);
   std::vector<DosEntry> entries;
-  if (!listHostDirectory(hostDirectory, true, entries)) return {};
+  listHostDirectory(hostDirectory, true, entries);
   for (const DosEntry& e : entries) {
     if (e.hostName == hostName) return e.dosName;
   }

@@ -3,6 +3,7 @@
 // short alias STEM~HHH.EXT made from a hash of the host name alone, so an alias keeps naming
 // the same file whatever appears or goes beside it. Attributes come from the host.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,13 @@ bool isValid83(std::string_view name);
 // followed, broken ones left out; FIFOs, sockets and devices are not listed), in the order the host lists them, with "." and ".." first unless it is a drive
 // root. False when the directory cannot be read at all.
 bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::vector<DosEntry>& entries);
+// The entries of a host directory that a take accepts, in the order the host lists them, with
+// "." and ".." first unless it is a drive root; at most limit. take sees each entry's DOS name
+// and its directory, hidden and archive attributes (the read-only one comes only with a kept
+// entry: one stat each) and answers 1 (keep), 0 (pass over) or -1 (stop). One pass of the
+// directory, no stat but for links; false when it cannot be read.
+bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_t limit,
+                         const std::function<int(const DosEntry&)>& take, std::vector<DosEntry>& kept);
 // The host name of the entry a DOS name (or a host name, in any case) names; empty when none.
 std::string findHostEntry(const std::string& hostDirectory, std::string_view dosName);
 // The DOS name of a host entry of a directory; empty when it is not there.

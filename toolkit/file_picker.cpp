@@ -30,18 +30,14 @@ std::string startingDirectory(std::string_view fileSpec) {
 }
 
 // Directories first (as found, with a backslash), then the matching files, 500 at most.
-std::vector<std::string> listing(const std::string& pickDirectory, const std::string& searchSpec) {
+std::vector<std::string> listing(const std::string& searchSpec) {
   std::vector<std::string> entries;
-  std::vector<DosEntry> found;
-  findFiles(pickDirectory + "*.*", attrDirectory, found);
-  for (const DosEntry& e : found) {
+  std::vector<DosEntry> directories, files;
+  findDirectoriesAndFiles(searchSpec, maxFileEntries, directories, files);
+  for (const DosEntry& e : directories) entries.push_back(e.dosName + "\\");
+  for (const DosEntry& e : files) {
     if (entries.size() == maxFileEntries) break;
-    if (e.attributes & attrDirectory) entries.push_back(e.dosName + "\\");
-  }
-  findFiles(searchSpec, 0, found);
-  for (const DosEntry& e : found) {
-    if (entries.size() == maxFileEntries) break;
-    if (!(e.attributes & attrDirectory)) entries.push_back(e.dosName);
+    entries.push_back(e.dosName);
   }
   std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
     return std::strcmp(a.c_str(), b.c_str()) < 0;  // as unsigned bytes, shorter prefix first
@@ -75,7 +71,7 @@ std::string pickFile(int top, int left, int bottom, int right, BorderType border
   }
   for (bool first = true;; first = false) {
     const std::string searchSpec = asciiUpperCase(pickDirectory + filePattern);
-    const std::vector<std::string> entries = listing(pickDirectory, searchSpec);
+    const std::vector<std::string> entries = listing(searchSpec);
     if (entries.empty()) {
       if (first || pickDirectory.size() <= 3) {
         toolkitStatus = statusNoFiles;

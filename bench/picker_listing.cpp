@@ -1,38 +1,83 @@
-// Lists a directory of many files through the file picker on the headless console and prints
-// the time the listing took and the peak memory of the process.
+// The file picker and path resolution on a directory of many files, side by side with what the
+// same machine does in the same run: the picker against `ls -U | wc -l` on the same directory,
+// resolving one DOS path against one readdir pass of it, and the picker's peak memory growth.
+// Host names are lower case, so a DOS name is found without regard to case. Medians of 5.
 //
 // usage: picker_listing [FILES]   (default 100000, made in a fresh temporary directory)
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dos_paths.h"
 #include "platform/key_codes.h"
 #include "support/headless.h"
 #include "toolkit/file_picker.h"
 
+namespace {
+double medianSeconds(const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[2];
+}
+
+long peakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
   char pattern[] = "/tmp/kestrin-bench-XXXXXX";
   const std::string directory = mkdtemp(pattern);
-  std::filesystem::create_directory(directory + "/many");
-  for (int i = 0; i < files; ++i) std::ofstream(directory + "/many/F" + std::to_string(i) + ".TXT");
+  const std::string many = directory + "/many";
+  std::filesystem::create_directory(many);
+  for (int i = 0; i < files; ++i) std::ofstream(many + "/f" + std::to_string(i) + ".txt");
   if (chdir(directory.c_str()) != 0) return 1;
-  startHeadlessConsole();
-  headlessKeys({keyEnd, keyEnter});
-  const auto start = std::chrono::steady_clock::now();
-  const std::string chosen = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, "C:\\MANY\\*.*", nullptr);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("picker on %d files: %.3f s to list, sort, show and choose %s\n", files, seconds, chosen.c_str());
-  std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
+
+  const std::string ls = "ls -U " + many + " | wc -l > /dev/null";
+  const double lsSeconds = medianSeconds([&] { (void)!std::system(ls.c_str()); });
+  const double readdirSeconds = medianSeconds([&] {
+    DIR* dir = opendir(many.c_str());
+    size_t n = 0;
+    while (readdir(dir) != nullptr) ++n;
+    closedir(dir);
+  });
+
+  const long before = peakKib();
+  std::string chosen;
+  const double pickerSeconds = medianSeconds([&] {
+    startHeadlessConsole();
+    resetDriveTable();
+    headlessKeys({keyEnd, keyEnter});
+    chosen = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, "C:\\MANY\\*.*", nullptr);
+  });
+  const long growth = peakKib() - before;
+  std::string resolved;
+  const double resolveSeconds = medianSeconds([&] { resolved = resolveExisting("C:\\MANY\\F4242.TXT"); });
+
+  std::printf("directory of %d files (host names in lower case)\n", files);
+  std::printf("picker: %.1f ms to list, sort, show and choose %s; ls -U | wc -l: %.1f ms; ratio %.2f (goal <= 2)\n",
+              pickerSeconds * 1000, chosen.c_str(), lsSeconds * 1000, pickerSeconds / lsSeconds);
+  std::printf("resolving C:\\MANY\\F4242.TXT: %.2f ms; one readdir pass: %.2f ms; ratio %.2f (goal <= 1.2)\n",
+              resolveSeconds * 1000, readdirSeconds * 1000, resolveSeconds / readdirSeconds);
+  std::printf("picker peak memory growth: %ld KiB (goal < 8192)\n", growth);
   std::filesystem::remove_all(directory);
-  return chosen.empty() ? 1 : 0;
+  return chosen.empty() || resolved.empty() ? 1 : 0;
 }

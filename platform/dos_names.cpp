@@ -85,17 +85,12 @@ size_t countOf(const std::vector<uint64_t>& sorted, uint64_t hash) {
   return static_cast<size_t>(range.second - range.first);
 }
 
-// An entry as the directory read gives it: its name, and whether it is a directory.
-struct HostEntry {
-  std::string name;
-  bool directory = false;
-};
-
-// One pass over a host directory: every regular file and directory, "." and ".." left out.
-// The file system's entry type is used where it gives one; links and unknown types are
-// followed with a stat, and broken links, FIFOs, sockets and devices are left out.
-bool readHostEntries(const std::string& hostDirectory, std::vector<HostEntry>& out) {
-  out.clear();
+// One pass over a host directory: visit(name, isDirectory) for every regular file and
+// directory, "." and ".." left out. The file system's entry type is used where it gives one;
+// links and unknown types are followed with a stat, and broken links, FIFOs, sockets and
+// devices are left out. The name is a NUL-terminated string valid during the call.
+template <typename Visit>
+bool visitHostEntries(const std::string& hostDirectory, Visit visit) {
   DIR* dir = opendir(hostDirectory.c_str());
   if (dir == nullptr) return false;
   const int fd = dirfd(dir);
@@ -108,10 +103,34 @@ bool readHostEntries(const std::string& hostDirectory, std::vector<HostEntry>& o
       if (fstatat(fd, d->d_name, &info, 0) != 0) continue;  // broken links and loops
       type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    if (type == DT_DIR || type == DT_REG) out.push_back({std::string(name), type == DT_DIR});
+    if (type == DT_DIR || type == DT_REG) visit(name, type == DT_DIR);
   }
   closedir(dir);
   return true;
+}
+
+// The entries of one read, packed: the names one after another, each ended by a NUL (a few
+// bytes an entry, not a string object each), and which of them are directories.
+struct HostEntries {
+  std::string names;
+  std::vector<uint32_t> starts;
+  std::vector<bool> directories;
+  size_t size() const { return starts.size(); }
+  const char* cName(size_t i) const { return names.data() + starts[i]; }
+  std::string_view name(size_t i) const {
+    const size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : names.size() - 1;
+    return std::string_view(names).substr(starts[i], end - starts[i]);
+  }
+};
+
+bool readHostEntries(const std::string& hostDirectory, HostEntries& out) {
+  out = HostEntries{};
+  return visitHostEntries(hostDirectory, [&](std::string_view name, bool directory) {
+    out.starts.push_back(static_cast<uint32_t>(out.names.size()));
+    out.names.append(name);
+    out.names.push_back('\0');
+    out.directories.push_back(directory);
+  });
 }
 
 // What naming one entry needs to know of its whole directory, from hashes alone: which upper-
@@ -122,22 +141,25 @@ struct NamingFacts {
   bool ties = false;
 };
 
-bool showsAsItself(const NamingFacts& facts, std::string_view name, const std::string& upper) {
+bool showsAsItself(const NamingFacts& facts, std::string_view name, std::string_view upper) {
   return isValid83(upper) && countOf(facts.uppers, upperHash(name)) == 1;
 }
 
-NamingFacts namingFacts(const std::vector<HostEntry>& entries) {
+NamingFacts namingFacts(const HostEntries& entries) {
   NamingFacts facts;
   facts.uppers.reserve(entries.size());
-  for (const HostEntry& e : entries) facts.uppers.push_back(upperHash(e.name));
+  for (size_t i = 0; i < entries.size(); ++i) facts.uppers.push_back(upperHash(entries.name(i)));
   std::sort(facts.uppers.begin(), facts.uppers.end());
   std::vector<uint64_t> shown, aliases;
-  for (const HostEntry& e : entries) {
-    const std::string upper = asciiUpperCase(e.name);
-    if (showsAsItself(facts, e.name, upper)) {
+  std::string upper;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view name = entries.name(i);
+    upper.assign(name);
+    for (char& c : upper) c = asciiUpper(c);
+    if (showsAsItself(facts, name, upper)) {
       shown.push_back(upperHash(upper));
     } else {
-      aliases.push_back(upperHash(hostAlias(e.name)));
+      aliases.push_back(upperHash(hostAlias(name)));
     }
   }
   std::sort(shown.begin(), shown.end());
@@ -148,7 +170,7 @@ NamingFacts namingFacts(const std::vector<HostEntry>& entries) {
 }
 
 // The DOS name of an entry where no alias ties: itself in upper case where it can, else its alias.
-std::string plainDosName(const NamingFacts& facts, const std::string& name) {
+std::string plainDosName(const NamingFacts& facts, std::string_view name) {
   std::string upper = asciiUpperCase(name);
   return showsAsItself(facts, name, upper) ? upper : hostAlias(name);
 }
@@ -181,9 +203,9 @@ void assignDosNames(std::vector<DosEntry>& entries, const NamingFacts& facts) {
   }
 }
 
-unsigned char attributesOfEntry(const std::string& hostDirectory, const std::string& name) {
+unsigned char attributesOfEntry(const std::string& hostDirectory, std::string_view name) {
   struct stat info{};
-  if (stat((hostDirectory + "/" + name).c_str(), &info) != 0) return 0;
+  if (stat((hostDirectory + "/" + std::string(name)).c_str(), &info) != 0) return 0;
   return attributesOf(name, info);
 }
 }  // namespace
@@ -203,9 +225,11 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
     entries.push_back({".", ".", attrDirectory});
     entries.push_back({"..", "..", attrDirectory});
   }
-  std::vector<HostEntry> found;
+  HostEntries found;
   if (!readHostEntries(hostDirectory, found)) return false;
-  for (const HostEntry& e : found) entries.push_back({std::string(), e.name, attributesOfEntry(hostDirectory, e.name)});
+  for (size_t i = 0; i < found.size(); ++i) {
+    entries.push_back({std::string(), std::string(found.name(i)), attributesOfEntry(hostDirectory, found.name(i))});
+  }
   assignDosNames(entries, namingFacts(found));
   return true;
 }
@@ -213,7 +237,7 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
 bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_t limit,
                          const std::function<int(const DosEntry&)>& take, std::vector<DosEntry>& kept) {
   kept.clear();
-  std::vector<HostEntry> found;
+  HostEntries found;
   if (!readHostEntries(hostDirectory, found)) {
     if (!driveRoot) kept = {{".", ".", attrDirectory}, {"..", "..", attrDirectory}};
     return false;
@@ -235,14 +259,15 @@ bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_
     return verdict >= 0 && kept.size() < limit;
   };
   if (!driveRoot && (!offer({".", ".", attrDirectory}) || !offer({"..", "..", attrDirectory}))) return true;
-  for (const HostEntry& e : found) {
+  for (size_t i = 0; i < found.size(); ++i) {
     // The attributes that a take can judge without a stat; the rest only for what is kept.
-    const unsigned char quick = (e.directory ? attrDirectory : attrArchive) | (e.name[0] == '.' ? attrHidden : 0);
-    DosEntry entry{plainDosName(facts, e.name), e.name, quick};
+    const std::string_view name = found.name(i);
+    const unsigned char quick = (found.directories[i] ? attrDirectory : attrArchive) | (name[0] == '.' ? attrHidden : 0);
+    DosEntry entry{plainDosName(facts, name), std::string(name), quick};
     const int verdict = take(entry);
     if (verdict < 0) break;
     if (verdict == 0) continue;
-    entry.attributes = attributesOfEntry(hostDirectory, e.name);
+    entry.attributes = attributesOfEntry(hostDirectory, name);
     kept.push_back(std::move(entry));
     if (kept.size() == limit) break;
   }
@@ -257,13 +282,11 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
   if (name.find('~') == std::string::npos) {
     // No alias: the entry whose name is this one without regard to case (the first in byte
     // order when case twins share it), found in one pass of the directory.
-    std::vector<HostEntry> found;
-    if (!readHostEntries(hostDirectory, found)) return {};
     std::string caseMatch;
-    for (const HostEntry& e : found) {
-      if (strcasecmp(e.name.c_str(), name.c_str()) == 0 && (caseMatch.empty() || e.name < caseMatch)) caseMatch = e.name;
-    }
-    return caseMatch;
+    const bool read = visitHostEntries(hostDirectory, [&](std::string_view entry, bool) {
+      if (strcasecmp(entry.data(), name.c_str()) == 0 && (caseMatch.empty() || entry < caseMatch)) caseMatch = entry;
+    });
+    return read ? caseMatch : std::string();
   }
   std::vector<DosEntry> entries;
   if (!listHostDirectory(hostDirectory, true, entries)) return {};
@@ -281,12 +304,13 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
 }
 
 std::string dosNameOf(const std::string& hostDirectory, std::string_view hostName) {
-  std::vector<HostEntry> found;
+  HostEntries found;
   if (!readHostEntries(hostDirectory, found)) return {};
-  const auto entry = std::find_if(found.begin(), found.end(), [&](const HostEntry& e) { return e.name == hostName; });
-  if (entry == found.end()) return {};
+  size_t at = 0;
+  while (at < found.size() && found.name(at) != hostName) ++at;
+  if (at == found.size()) return {};
   const NamingFacts facts = namingFacts(found);
-  if (!facts.ties) return plainDosName(facts, entry->name);
+  if (!facts.ties) return plainDosName(facts, hostName);
   std::vector<DosEntry> entries;
   listHostDirectory(hostDirectory, true, entries);
   for (const DosEntry& e : entries) {

@@ -17,6 +17,10 @@ struct FrameWriter {
   int cursorVisible = -1;    // what the terminal shows: 1 visible, 0 hidden, -1 not known
   CursorShape shape = CursorShape::Hidden;  // the last DECSCUSR shape sent (Hidden: none sent)
   bool boldForBright = false;  // TERM=linux: bright foregrounds as bold
+  // True when the terminal is exactly 80 columns wide, so that a character written in the last
+  // column leaves the next one to go to the start of the row below (auto-wrap).
+  bool wrapsAtScreenEdge = false;
+  int wrapPendingRow = -1;  // the row whose last column was written last, while wrapsAtScreenEdge
 };
 
 // Appends to out the bytes that bring the terminal from what it shows to the cells and cursor.

@@ -49,6 +49,7 @@ int terminalRows = 25;
 bool tooSmall = false;
 ScreenCells lastCells{};
 CursorState lastCursor{};
+bool frameOwed = false;  // cells presented but not yet sent (keys were waiting, or a repaint is due)
 
 long long nowMilliseconds() {
   timespec now{};
@@ -109,8 +110,16 @@ void installHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
+void drawFrame();
+
+// Sends the cells presented last if they have not been sent yet.
+void drawOwedFrame() {
+  if (frameOwed && !tooSmall) drawFrame();
+}
+
 void drawFrame() {
   if (dead) return;
+  frameOwed = false;
   std::string out;
   if (tooSmall) {
     renderTooSmall(writer, terminalColumns, terminalRows, out);
@@ -120,16 +129,26 @@ void drawFrame() {
   writeAll(out);
 }
 
-void readSize() {
+// Reads the terminal's size. The screen is repainted in full when the size changed (or when
+// asked for, after a stop); the notice is drawn at once, the cells with the next present.
+void readSize(bool repaint) {
   winsize size{};
+  const int oldColumns = terminalColumns, oldRows = terminalRows;
   if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     terminalColumns = size.ws_col;
     terminalRows = size.ws_row;
   }
+  const bool wasTooSmall = tooSmall;
   tooSmall = terminalColumns < 80 || terminalRows < 25;
+  writer.wrapsAtScreenEdge = terminalColumns == 80;
+  if (!repaint && terminalColumns == oldColumns && terminalRows == oldRows && tooSmall == wasTooSmall) return;
   if (tooSmall) std::erase_if(keys, [](int key) { return key != keyCtrlC; });
   invalidateFrame(writer);
-  drawFrame();
+  if (tooSmall) {
+    drawFrame();
+  } else {
+    frameOwed = true;
+  }
 }
 
 [[noreturn]] void terminate() {
@@ -154,7 +173,8 @@ void retakeAfterContinue() {
   if (!active || dead) return;
   tcsetattr(ttyFd, TCSADRAIN, &rawTermios);
   writeAll(enterSequence);
-  readSize();
+  readSize(true);
+  drawOwedFrame();
 }
 
 void handleSignals() {
@@ -173,7 +193,10 @@ void handleSignals() {
       terminate();
     }
   }
-  if (resized) readSize();
+  if (resized) {
+    readSize(false);
+    drawOwedFrame();
+  }
 }
 
 // Keys typed while the too-small notice is up are dropped, all but Ctrl-C, which ends the
@@ -232,7 +255,7 @@ bool terminalStart() {
   const char* term = getenv("TERM");
   writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
   writeAll(enterSequence);
-  readSize();
+  readSize(true);  // the first frame is the first present's: no blank one before it
   return true;
 }
 
@@ -245,10 +268,18 @@ void terminalStop() {
   ttyFd = -1;
 }
 
+// Keys already typed and not read: the frame waits until they have been answered.
+bool inputWaiting() {
+  if (!keys.empty() || decoderWaiting(decoder)) return true;
+  pollfd in{ttyFd, POLLIN, 0};
+  return !dead && poll(&in, 1, 0) > 0 && (in.revents & POLLIN);
+}
+
 void terminalPresent(const ScreenCells& cells, const CursorState& cursor) {
   lastCells = cells;
   lastCursor = cursor;
-  if (!tooSmall) drawFrame();
+  frameOwed = true;
+  if (!tooSmall && !inputWaiting()) drawFrame();
 }
 
 int terminalWaitKey(long long timeoutMilliseconds) {
@@ -259,6 +290,7 @@ int terminalWaitKey(long long timeoutMilliseconds) {
       keys.pop_front();
       return key;
     }
+    drawOwedFrame();  // nothing typed is left to answer: show where it led
     long long wait = deadline < 0 ? -1 : std::max(0LL, deadline - nowMilliseconds());
     if (decoderWaiting(decoder) && (wait < 0 || wait > escapeDelayMilliseconds)) wait = escapeDelayMilliseconds;
     pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {dead ? -1 : ttyFd, POLLIN, 0}};
@@ -297,6 +329,7 @@ void terminalOnTermination(void (*action)()) { terminationAction = action; }
 
 void terminalSuspend(TextAttribute clearedAttr) {
   if (!active) return;
+  if (!tooSmall) drawFrame();  // the outside program starts on the screen as presented
   std::string out = "\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4;0m\x1b[0 q\x1b[?25h";
   renderColours(writer, clearedAttr, out);
   writeAll(out);
@@ -316,7 +349,7 @@ void terminalResume() {
   signal(SIGTTOU, SIG_DFL);
   terminalFlushInput();
   writeAll(enterSequence);
-  readSize();
+  readSize(true);  // repainted by the next present, with the screen as it is put back
 }
 
 int terminalTerminationSignal() { return terminationRequested; }

@@ -91,6 +91,43 @@ TEST_F(Frames, TheCursorComesBackAfterTheTooSmallNotice) {
   }
 }
 
+TEST_F(Frames, EveryClockUpdateCostsAtMostTwelveBytes) {
+  // The clock at row 24, columns 69 to 76, in white on red: each second, minute and hour change.
+  auto show = [&](const char* time) {
+    for (int i = 0; i < 8; ++i) at(24, 69 + i) = Cell{static_cast<unsigned char>(time[i]), 0x4F};
+    return frame(hidden);
+  };
+  show("11:59:58");
+  for (const char* time : {"11:59:59", "12:00:00", "12:00:01", "12:00:59", "12:01:00", "12:59:59", "13:00:00"}) {
+    const std::string bytes = show(time);
+    EXPECT_LE(bytes.size(), 12u) << time << ": " << bytes;
+  }
+  EXPECT_EQ(show("13:00:01"), "\x1b[77G1");  // one changed digit: a move along the row, one byte
+}
+
+TEST_F(Frames, BlanksSendOnlyTheirBackground) {
+  at(6, 10) = Cell{'x', 0x1E};  // yellow on blue
+  at(6, 11) = Cell{' ', 0x17};  // a blank in grey on blue: no colour change for it
+  at(6, 12) = Cell{'y', 0x1E};
+  EXPECT_EQ(frame(hidden), "\x1b[7;11H\x1b[93mx y");
+}
+
+TEST_F(Frames, AFullRepaintOfAnEightyColumnTerminalWrapsInsteadOfMoving) {
+  FrameWriter eighty;
+  eighty.wrapsAtScreenEdge = true;
+  std::string out;
+  renderFrame(eighty, cells, hidden, out);
+  size_t moves = 0;
+  for (size_t at = out.find("H"); at != std::string::npos; at = out.find("H", at + 1)) ++moves;
+  EXPECT_EQ(moves, 1u);  // the first cell's; every row after it follows by auto-wrap
+  EXPECT_LE(out.size(), static_cast<size_t>(2000 * 1.05));
+  // On a wider terminal the next row is moved to, as before.
+  FrameWriter wide;
+  std::string wideOut;
+  renderFrame(wide, cells, hidden, wideOut);
+  EXPECT_GT(wideOut.size(), out.size() + 24 * 4);
+}
+
 TEST_F(Frames, AfterTheLastColumnTheNextCellMovesExplicitly) {
   at(2, 79) = Cell{'a', 0x1F};
   at(3, 0) = Cell{'b', 0x1F};

@@ -70,8 +70,14 @@ void headlessChildStarted(TextAttribute) {
   screenAtChild = screenCells;
 }
 
+void (*frameHook)(const ScreenCells&, const CursorState&) = nullptr;
+
+void headlessPresent(const ScreenCells& cells, const CursorState& cursor) {
+  if (frameHook != nullptr) frameHook(cells, cursor);
+}
+
 const ConsoleDriver headlessDriver{
-    [](const ScreenCells&, const CursorState&) {}, headlessWaitKey, headlessFlushInput, headlessDelay, [] {},
+    headlessPresent, headlessWaitKey, headlessFlushInput, headlessDelay, [] {},
     headlessRecordOutput, headlessChildStarted, [] {}, headlessRecordOutput, [] { return 0; }, [] { return -1; }, [] {},
     true, [](int status) { throw ProgramEnded{status}; },
 };
@@ -87,6 +93,8 @@ void startHeadlessConsole(int secondOfDay) {
   fillScreen(Cell{});
   screenCursor = CursorState{};
 }
+
+void setHeadlessFrameHook(void (*hook)(const ScreenCells& cells, const CursorState& cursor)) { frameHook = hook; }
 
 void headlessKeys(std::initializer_list<int> keys) {
   for (int key : keys) {

@@ -26,6 +26,8 @@ void headlessPause(long long milliseconds);
 size_t headlessKeysLeft();
 // When the script runs out, keys come from this source, typed at once (-1: none left).
 void setHeadlessKeySource(int (*source)());
+// Sees every frame the program presents, as a terminal would be sent it (none: nullptr).
+void setHeadlessFrameHook(void (*hook)(const ScreenCells& cells, const CursorState& cursor));
 // Everything written to standard output (and the bells), in order.
 const std::string& headlessOutput();
 void clearHeadlessOutput();

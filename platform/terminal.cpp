@@ -25,7 +25,10 @@
 
 namespace {
 // Alternate screen, xterm modifyOtherKeys, kitty's first level, SGR mouse with motion.
-constexpr std::string_view enterSequence = "\x1b[?1049h\x1b[>4;2m\x1b[>1u\x1b[?1003h\x1b[?1006h";
+// The alternate screen and SGR mouse reports with motion, then the extended key reports that the
+// terminal speaks (chosen at start from TERM; see keyReportsFor).
+constexpr std::string_view alternateScreenAndMouse = "\x1b[?1049h\x1b[?1003h\x1b[?1006h";
+std::string enterSequence;
 // Everything above undone, the user's cursor style and colours back, then the normal screen.
 constexpr char restoreSequence[] =
     "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4;0m\x1b[0 q\x1b[?25h\x1b[?1049l";
@@ -236,6 +239,16 @@ bool abandonStart() {
 }
 }  // namespace
 
+// The extended key reports to ask for: xterm's modifyOtherKeys and the kitty protocol's first
+// level where the terminal speaks them. kitty has its own protocol only (asked for xterm's, it
+// logs a parse error); GNU screen speaks neither and shows their bytes; the Linux console has
+// none. Every other terminal (xterm, tmux, ...) gets both, as before.
+std::string keyReportsFor(std::string_view term) {
+  if (term.rfind("xterm-kitty", 0) == 0) return "\x1b[>1u";
+  if (term.rfind("screen", 0) == 0 || term == "linux") return "";
+  return "\x1b[>4;2m\x1b[>1u";
+}
+
 bool terminalStart() {
   ttyFd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   ownFd = ttyFd >= 0;
@@ -254,6 +267,7 @@ bool terminalStart() {
   active = true;
   const char* term = getenv("TERM");
   writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  enterSequence = std::string(alternateScreenAndMouse) + keyReportsFor(term != nullptr ? term : "");
   writeAll(enterSequence);
   readSize(true);  // the first frame is the first present's: no blank one before it
   return true;

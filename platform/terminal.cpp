@@ -30,8 +30,11 @@ namespace {
 constexpr std::string_view alternateScreenAndMouse = "\x1b[?1049h\x1b[?1003h\x1b[?1006h";
 std::string enterSequence;
 // Everything above undone, the user's cursor style and colours back, then the normal screen.
-constexpr char restoreSequence[] =
-    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4;0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+// Everything entered undone, the user's cursor style and colours back, then the normal screen;
+// the handover to an outside program is the same but stays on the alternate screen. Both are
+// made at start (a crash writes the restore string as it is).
+std::string restoreSequence;
+std::string handOverSequence;
 constexpr long long escapeDelayMilliseconds = 25;
 
 int ttyFd = -1;
@@ -86,7 +89,7 @@ void onSignal(int signal) {
 
 void onCrash(int signal) {
   if (active && ttyFd >= 0) {
-    (void)!write(ttyFd, restoreSequence, sizeof restoreSequence - 1);
+    (void)!write(ttyFd, restoreSequence.data(), restoreSequence.size());
     tcsetattr(ttyFd, TCSANOW, &savedTermios);
   }
   ::signal(signal, SIG_DFL);
@@ -243,10 +246,13 @@ bool abandonStart() {
 // level where the terminal speaks them. kitty has its own protocol only (asked for xterm's, it
 // logs a parse error); GNU screen speaks neither and shows their bytes; the Linux console has
 // none. Every other terminal (xterm, tmux, ...) gets both, as before.
-std::string keyReportsFor(std::string_view term) {
-  if (term.rfind("xterm-kitty", 0) == 0) return "\x1b[>1u";
-  if (term.rfind("screen", 0) == 0 || term == "linux") return "";
-  return "\x1b[>4;2m\x1b[>1u";
+struct KeyReports {
+  std::string_view enter, leave;
+};
+KeyReports keyReportsFor(std::string_view term) {
+  if (term.rfind("xterm-kitty", 0) == 0) return {"\x1b[>1u", "\x1b[<u"};
+  if (term.rfind("screen", 0) == 0 || term == "linux") return {"", ""};
+  return {"\x1b[>4;2m\x1b[>1u", "\x1b[<u\x1b[>4;0m"};
 }
 
 bool terminalStart() {
@@ -262,12 +268,15 @@ bool terminalStart() {
   rawTermios.c_cflag |= CS8;
   rawTermios.c_cc[VMIN] = 1;
   rawTermios.c_cc[VTIME] = 0;
+  const char* term = getenv("TERM");
+  writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  const KeyReports reports = keyReportsFor(term != nullptr ? term : "");
+  enterSequence = std::string(alternateScreenAndMouse) + std::string(reports.enter);
+  handOverSequence = "\x1b[?1006l\x1b[?1003l" + std::string(reports.leave) + "\x1b[0 q\x1b[?25h";
+  restoreSequence = "\x1b[0m" + handOverSequence + "\x1b[?1049l";
   installHandlers();
   if (tcsetattr(ttyFd, TCSANOW, &rawTermios) != 0) return abandonStart();
   active = true;
-  const char* term = getenv("TERM");
-  writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
-  enterSequence = std::string(alternateScreenAndMouse) + keyReportsFor(term != nullptr ? term : "");
   writeAll(enterSequence);
   readSize(true);  // the first frame is the first present's: no blank one before it
   return true;
@@ -344,7 +353,7 @@ void terminalOnTermination(void (*action)()) { terminationAction = action; }
 void terminalSuspend(TextAttribute clearedAttr) {
   if (!active) return;
   if (!tooSmall) drawFrame();  // the outside program starts on the screen as presented
-  std::string out = "\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[>4;0m\x1b[0 q\x1b[?25h";
+  std::string out = handOverSequence;
   renderColours(writer, clearedAttr, out);
   writeAll(out);
   tcsetattr(ttyFd, TCSADRAIN, &savedTermios);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kestrin in a real terminal (xterm or kitty) under a virtual X server, typed with real X key
 # events (xdotool):
-# Ctrl+Enter saves the first-start form (the bytes of KESTRIN.CFG tell), Ctrl-M types the
+# Ctrl+Enter saves the first-start form after Home, Delete, Insert and Shift+Tab edited it (the
+# bytes of KESTRIN.CFG tell), Ctrl-M types the
 # upload-list reference into a file request (the downloader's argument log tells), F1 opens
 # help; a screenshot of each stage is kept in the work directory (docs/terminals/ keeps one).
 terminal=$1
@@ -57,12 +58,18 @@ wait_file() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done; 
 # The first start opens the form: a new viewer, then Ctrl+Enter saves it from the first field.
 for _ in $(seq 100); do [ -s "$work/KESTRIN.CFG" ] && break; sleep 0.1; done
 sleep 1.5
+# Home, Delete and Insert edit it ("less" becomes "mess"); Shift+Tab wraps to the last field.
 key ctrl+u
 typed "less"
+key Home Delete Insert
+typed "m"
+key shift+Tab ctrl+u
+typed "zz"
 snap form
 key ctrl+Return
 sleep 0.5
-[ "$(head -c 5 "$work/KESTRIN.CFG" | od -An -c | tr -d ' ')" = 'less\0' ] || fail "Ctrl+Enter did not save the form"
+[ "$(head -c 5 "$work/KESTRIN.CFG" | od -An -c | tr -d ' ')" = 'mess\0' ] || fail "Ctrl+Enter did not save the form as edited"
+[ "$(dd if="$work/KESTRIN.CFG" bs=1 skip=27 count=2 2>/dev/null)" = 'Zz' ] || fail "Shift+Tab did not reach the last field"
 
 # Pelko Files on the first board: Ctrl-M and one more key type the reference.
 key p Return

@@ -36,14 +36,17 @@ start_shell() {
 
 screen() { tm capture-pane -p; }
 
-# Waits up to fifteen seconds for a line of the screen to match a pattern.
-wait_for() {
+# Waits up to fifteen seconds for a line of what a reader prints to match a pattern.
+wait_for_in() {  # reader, pattern
   for _ in $(seq 150); do
-    if screen | grep -qE "$1"; then return 0; fi
+    if "$1" | grep -qE "$2"; then return 0; fi
     sleep 0.1
   done
   return 1
 }
+
+# Waits up to fifteen seconds for a line of the screen to match a pattern.
+wait_for() { wait_for_in screen "$1"; }
 
 # Waits up to fifteen seconds until no line of the screen matches a pattern.
 wait_gone() {

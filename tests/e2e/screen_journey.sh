@@ -33,13 +33,7 @@ shown() {
   SCREENDIR=$work/.screen screen -S "$session" -X hardcopy "$work/hardcopy.txt" 2>/dev/null || true
   cat "$work/hardcopy.txt" 2>/dev/null || true
 }
-screen_shows() {
-  for _ in $(seq 150); do
-    if shown | grep -qE "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+screen_shows() { wait_for_in shown "$1"; }
 screen_shows '^\$' || fail "no shell in screen"
 type_line "$kestrin"
 screen_shows 'View File List' || fail "no main menu in screen"

@@ -1,0 +1,110 @@
+#include "config_command.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "exit_codes.h"
+#include "platform/dos_paths.h"
+#include "script.h"
+#include "secrets.h"
+#include "transcript.h"
+
+namespace {
+// $VISUAL, then $EDITOR, then Debian's choice of editor.
+std::string editorCommand() {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "sensible-editor";
+}
+
+// The editor command may hold options ("emacs -nw"), so the shell splits it; the file travels
+// as an argument, never inside the command text. Its exit code, 127 when it cannot start.
+int runEditor(const std::string& editor, const std::string& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", (editor + " \"$1\"").c_str(), "sh", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) < 0) return 127;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+void checkDirectory(const std::string& key, const std::string& dos, std::vector<std::string>& faults) {
+  const std::string host = resolveExisting(dos);
+  if (host.empty() || !isDirectory(host)) faults.push_back(std::string(settingsFile) + ": " + key + "=" + dos + " is not a directory");
+}
+
+bool askAgain() {
+  std::cout << "Edit " << settingsFile << " again? (Y/n) " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer.empty() || answer[0] == 'y' || answer[0] == 'Y';
+}
+}  // namespace
+
+std::vector<std::string> settingsFaults() {
+  Settings settings;
+  std::vector<std::string> faults;
+  if (!loadSettings(settings, faults)) return faults;
+  checkDirectory("LISTS", settings.lists, faults);
+  checkDirectory("DOWNLOADS", settings.downloads, faults);
+  for (const PhoneBookEntry& entry : settings.phoneBook) {
+    const size_t before = faults.size();
+    checkEntry(entry, faults);
+    if (faults.size() != before) continue;
+    std::ifstream in(resolveExisting(entry.script));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Script script;
+    std::vector<std::string> ignored;
+    parseScript(text, script, ignored);
+    std::string password, why;
+    if (usesPlaceholder(script, "{password}") && !readPassword(settings.passwords, entry.number, password, why)) {
+      faults.push_back(std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] " + why);
+    }
+  }
+  return faults;
+}
+
+int configure() {
+  const std::string existing = resolveExisting(settingsFile);
+  const std::string host = existing.empty() ? resolveForCreation(settingsFile) : existing;
+  if (existing.empty()) {
+    std::ofstream out(host, std::ios::binary);
+    out << settingsTemplate();
+    if (!out) {
+      say(std::string("Cannot write ") + settingsFile + ".");
+      return exitCannotWrite;
+    }
+  }
+  const std::string editor = editorCommand();
+  for (;;) {
+    if (runEditor(editor, host) == 127) {
+      say("The editor \"" + editor + "\" could not be started; set VISUAL or EDITOR to your editor.");
+      return exitConfigError;
+    }
+    const std::vector<std::string> faults = settingsFaults();
+    if (faults.empty()) break;
+    say(std::string(settingsFile) + " has " + std::to_string(faults.size()) + (faults.size() == 1 ? " fault:" : " faults:"));
+    for (const std::string& fault : faults) say("  " + fault);
+    if (!askAgain()) {
+      say(std::string(settingsFile) + " was kept with its faults.");
+      return exitConfigError;
+    }
+  }
+  Settings settings;
+  std::vector<std::string> none;
+  loadSettings(settings, none);
+  say(std::string(settingsFile) + " is in order: " + std::to_string(settings.phoneBook.size()) +
+      " board(s) in the phone book.");
+  std::cout << "Press Enter to return." << std::flush;
+  std::string line;
+  std::getline(std::cin, line);
+  return exitSuccess;
+}

@@ -1,0 +1,16 @@
+// Pelko's exit codes. Kestrin takes 0 as success and calls again on anything else.
+#pragma once
+
+enum ExitCode : int {
+  exitSuccess = 0,
+  exitBusy = 1,            // the board said it is busy
+  exitUsage = 2,           // a wrong command line
+  exitNoConnection = 3,    // refused, unreachable, or the line dropped outside a transfer
+  exitFileMissing = 4,     // a requested file, the upload list or one of its files was not there
+  exitCannotWrite = 5,     // a list or a download could not be written
+  exitLoginRefused = 6,    // the board refused the login
+  exitScriptTimeout = 7,   // the board did not send what the script waited for in time
+  exitTransferFailed = 8,  // a ZMODEM transfer broke or failed
+  exitConfigError = 9,     // PELKO.CFG, a script or the password file is wrong
+  exitNoSuchBoard = 10,    // the number is neither a demo board nor in the phone book
+};

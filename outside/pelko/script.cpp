@@ -1,0 +1,204 @@
+#include "script.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace {
+constexpr const char* sectionNames[] = {"", "login", "list", "download", "upload", "logoff"};
+
+std::string trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The words of a line: bare words, and quoted texts with their escapes decoded.
+bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted, std::string& why) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (line[i] != '"') {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
+      words.push_back(word);
+      quoted.push_back(false);
+      continue;
+    }
+    for (++i;; ++i) {
+      if (i >= line.size()) {
+        why = "a text has no closing quote";
+        return false;
+      }
+      if (line[i] == '"') break;
+      if (line[i] != '\\') {
+        word += line[i];
+        continue;
+      }
+      if (++i >= line.size()) continue;
+      switch (line[i]) {
+        case 'r': word += '\r'; break;
+        case 'n': word += '\n'; break;
+        case 't': word += '\t'; break;
+        case '\\': word += '\\'; break;
+        case '"': word += '"'; break;
+        case 'x':
+          if (i + 2 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+              std::isxdigit(static_cast<unsigned char>(line[i + 2]))) {
+            word += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+            break;
+          }
+          why = "\\x needs two hex digits";
+          return false;
+        default:
+          why = std::string("unknown escape \\") + line[i];
+          return false;
+      }
+    }
+    ++i;
+    if (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+      why = "a blank must follow a closing quote";
+      return false;
+    }
+    words.push_back(word);
+    quoted.push_back(true);
+  }
+  return true;
+}
+
+bool secondsWord(const std::string& word, int& seconds) {
+  if (word.empty() || word.size() > 4 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+  seconds = std::stoi(word);
+  return seconds >= 1 && seconds <= 3600;
+}
+
+// Checks a step's words against its form: "t" a text, "s" optional seconds, "T" an optional
+// text, "f" a failure kind.
+bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& quoted, Step& step, std::string& why) {
+  const std::string& verb = words[0];
+  std::string form;
+  if (verb == "timeout") step.kind = StepKind::timeout, form = "n";
+  else if (verb == "wait") step.kind = StepKind::wait, form = "ts";
+  else if (verb == "send") step.kind = StepKind::send, form = "t";
+  else if (verb == "capture") step.kind = StepKind::capture, form = "tts";
+  else if (verb == "zreceive") step.kind = StepKind::zreceive, form = "T";
+  else if (verb == "zsend") step.kind = StepKind::zsend, form = "";
+  else if (verb == "on" && words.size() >= 3 && words[2] == "send") step.kind = StepKind::onSend, form = "t-t";
+  else if (verb == "on" && words.size() >= 3 && words[2] == "fail") step.kind = StepKind::onFail, form = "t-f";
+  else if (verb == "on") {
+    why = "on needs: on \"TEXT\" send \"REPLY\", or on \"TEXT\" fail busy|refused|missing";
+    return false;
+  } else {
+    why = "unknown step \"" + verb + "\"";
+    return false;
+  }
+  size_t w = 1;
+  int texts = 0;
+  for (const char part : form) {
+    const bool present = w < words.size();
+    switch (part) {
+      case 't':
+      case 'T':
+        if (present && quoted[w]) {
+          if (words[w].empty()) {
+            why = verb + ": an empty text never matches";
+            return false;
+          }
+          (texts++ == 0 ? step.text : step.second) = words[w++];
+        } else if (part == 't') {
+          why = verb + " needs a text in double quotes";
+          return false;
+        }
+        break;
+      case 'n':
+      case 's':
+        if (present && !secondsWord(words[w], step.seconds)) {
+          why = verb + ": \"" + words[w] + "\" is not 1 to 3600 seconds";
+          return false;
+        }
+        if (present) ++w;
+        else if (part == 'n') {
+          why = "timeout needs a number of seconds";
+          return false;
+        }
+        break;
+      case '-':
+        ++w;
+        break;
+      case 'f':
+        if (!present || (words[w] != "busy" && words[w] != "refused" && words[w] != "missing")) {
+          why = "on ... fail needs busy, refused or missing";
+          return false;
+        }
+        step.second = words[w++];
+        break;
+    }
+  }
+  if (w < words.size()) {
+    why = verb + ": too many words";
+    return false;
+  }
+  if (step.kind == StepKind::capture && step.second.empty()) {
+    why = "capture needs a text to start at and a text to stop at";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool parseScript(const std::string& text, Script& script, std::vector<std::string>& errors) {
+  std::istringstream in(text);
+  std::string raw;
+  int lineNumber = 0;
+  int section = openingSteps;
+  const size_t errorsBefore = errors.size();
+  while (std::getline(in, raw)) {
+    ++lineNumber;
+    const std::string line = trimmed(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const std::string where = std::to_string(lineNumber) + ": ";
+    if (line[0] == '[') {
+      int found = -1;
+      for (int s = loginSteps; s <= logoffSteps; ++s) {
+        if (line == "[" + std::string(sectionNames[s]) + "]") found = s;
+      }
+      if (found < 0) errors.push_back(where + "unknown section " + line + " (login, list, download, upload, logoff)");
+      else if (found < section || (found == section && !script.sections[found].empty()))
+        errors.push_back(where + "section " + line + " is out of order or repeated");
+      else section = found;
+      continue;
+    }
+    std::vector<std::string> words;
+    std::vector<bool> quoted;
+    std::string why;
+    Step step{};
+    if (!splitWords(line, words, quoted, why) || quoted[0] || !parseStep(words, quoted, step, why)) {
+      errors.push_back(where + (why.empty() ? "a step must start with its name" : why));
+      continue;
+    }
+    step.line = lineNumber;
+    step.source = line;
+    script.sections[section].push_back(step);
+  }
+  return errors.size() == errorsBefore;
+}
+
+bool usesPlaceholder(const Script& script, const std::string& placeholder) {
+  for (const auto& section : script.sections) {
+    for (const Step& step : section) {
+      if (step.kind == StepKind::send && step.text.find(placeholder) != std::string::npos) return true;
+      if (step.kind == StepKind::onSend && step.second.find(placeholder) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+bool sectionHas(const Script& script, ScriptSection section, StepKind kind) {
+  for (const Step& step : script.sections[section]) {
+    if (step.kind == kind) return true;
+  }
+  return false;
+}

@@ -1,0 +1,44 @@
+// Board scripts: a board's steps in a small expect/send language.
+//
+//   # a comment                      (a line whose first non-blank is #)
+//   [login]  [list]  [download]  [upload]  [logoff]      the sections
+//   timeout SECONDS                  the default wait from here on (30 at the start)
+//   wait "TEXT" [SECONDS]            wait until the board sends TEXT
+//   send "TEXT"                      send TEXT; {user}, {password} and {files} are filled in
+//   capture "FROM" "TO" [SECONDS]    what the board sends between FROM and TO is the new-file list
+//   zreceive ["NOTHING"]             receive files by ZMODEM; NOTHING ends the step when the
+//                                    board says it has nothing to send
+//   zsend                            send the upload list's files by ZMODEM
+//   on "TEXT" send "REPLY"           from here on, whenever TEXT comes, send REPLY
+//   on "TEXT" fail busy|refused|missing   from here on, TEXT ends the call with that result
+//
+// Texts are in double quotes with \r, \n, \t, \\, \" and \xHH. Lines before the first section
+// run at the start of every call; then [login], then [list] for "*", [download] for file
+// names, [upload] for an upload list, and [logoff].
+#pragma once
+#include <string>
+#include <vector>
+
+enum class StepKind { timeout, wait, send, capture, zreceive, zsend, onSend, onFail };
+
+struct Step {
+  StepKind kind;
+  std::string text, second;  // the texts of the step, escapes decoded
+  int seconds = 0;           // a timeout, 0 for the default
+  int line = 0;              // where it was written
+  std::string source;        // the line as written, for the transcript
+};
+
+struct Script {
+  // Steps by section: the opening lines, then login, list, download, upload, logoff.
+  std::vector<Step> sections[6];
+};
+
+enum ScriptSection { openingSteps, loginSteps, listSteps, downloadSteps, uploadSteps, logoffSteps };
+
+// Reads a script; each fault is appended to errors as "LINE: what is wrong".
+bool parseScript(const std::string& text, Script& script, std::vector<std::string>& errors);
+// True when some send step or reply uses the placeholder.
+bool usesPlaceholder(const Script& script, const std::string& placeholder);
+// True when a section holds a step of the kind.
+bool sectionHas(const Script& script, ScriptSection section, StepKind kind);

@@ -1,0 +1,60 @@
+#include "secrets.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/dos_paths.h"
+
+namespace {
+// A path as the shell takes it, in single quotes unless it needs none.
+std::string forShell(const std::string& path) {
+  if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") == std::string::npos) return path;
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+}  // namespace
+
+bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why) {
+  const std::string host = resolveExisting(dosPath);
+  const int fd = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = "The password file " + dosPath + " was not found (PASSWORDS= in PELKO.CFG).";
+    return false;
+  }
+  struct stat info;
+  std::string text;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "The password file " + host + " is not a regular file.";
+  } else if (info.st_uid != geteuid()) {
+    why = "The password file " + host + " belongs to someone else; it must be yours alone.";
+  } else if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    why = "The password file " + host + " may be read by others (mode " + mode +
+          "); refusing to use it.  Fix it with: chmod 600 " + forShell(host);
+  } else {
+    char bytes[4096];
+    ssize_t got;
+    while ((got = read(fd, bytes, sizeof bytes)) > 0 && text.size() < 1 << 20) text.append(bytes, static_cast<size_t>(got));
+  }
+  close(fd);
+  if (!why.empty()) return false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(number + "=", 0) == 0) {
+      password = line.substr(number.size() + 1);
+      return true;
+    }
+  }
+  why = "The password file " + dosPath + " has no line " + number + "=...";
+  return false;
+}

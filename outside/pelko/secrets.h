@@ -1,0 +1,8 @@
+// The password file: one NUMBER=PASSWORD line per board. Like an ssh key it must belong to
+// the user and be readable by nobody else; passwords never reach the transcript.
+#pragma once
+#include <string>
+
+// The board's password from the file named by the DOS path. False with the reason, which for
+// a file that others may read names the chmod that fixes it.
+bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why);

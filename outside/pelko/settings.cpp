@@ -1,0 +1,170 @@
+#include "settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_paths.h"
+#include "script.h"
+#include "telnet.h"
+
+namespace {
+std::string trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool readText(const std::string& host, std::string& text) {
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
+}
+
+// A list is saved under a plain DOS name in the list directory, never elsewhere.
+bool plainDosName(const std::string& name) {
+  const size_t dot = name.find('.');
+  const std::string stem = name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  auto fits = [](const std::string& part, size_t most) {
+    return part.size() <= most && part.find_first_of("\\/:*?\"<>|. ") == std::string::npos;
+  };
+  return !stem.empty() && fits(stem, 8) && fits(extension, 3);
+}
+}  // namespace
+
+std::string withBackslash(std::string directory) {
+  if (!directory.empty() && directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+bool loadSettings(Settings& settings, std::vector<std::string>& errors) {
+  const std::string host = resolveExisting(settingsFile);
+  std::string text;
+  if (host.empty()) return true;
+  if (!readText(host, text)) {
+    errors.push_back(std::string(settingsFile) + ": could not be read");
+    return false;
+  }
+  const size_t errorsBefore = errors.size();
+  std::istringstream in(text);
+  std::string raw;
+  int lineNumber = 0;
+  PhoneBookEntry* entry = nullptr;
+  bool inBoards = false;
+  while (std::getline(in, raw)) {
+    ++lineNumber;
+    const std::string line = trimmed(raw);
+    const std::string where = std::string(settingsFile) + ":" + std::to_string(lineNumber) + ": ";
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inBoards = true;
+      const std::string number = line.size() > 2 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
+      if (number.empty() || number.size() > 14 || number.find_first_of(" \t[]") != std::string::npos) {
+        errors.push_back(where + "a board's section is its number in brackets, up to 14 characters: [1-503-555-0142]");
+        entry = nullptr;
+      } else if (findBoard(settings, number) != nullptr) {
+        errors.push_back(where + "the board " + number + " has a section already");
+        entry = nullptr;
+      } else {
+        settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", lineNumber});
+        entry = &settings.phoneBook.back();
+      }
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      errors.push_back(where + "expected KEY=VALUE");
+      continue;
+    }
+    const std::string key = trimmed(line.substr(0, equals));
+    const std::string value = trimmed(line.substr(equals + 1));
+    std::string* slot = nullptr;
+    if (inBoards && entry == nullptr) continue;  // inside a section already reported
+    if (!inBoards) {
+      if (key == "LISTS") slot = &settings.lists;
+      else if (key == "DOWNLOADS") slot = &settings.downloads;
+      else if (key == "BOARDS") slot = &settings.boards;
+      else if (key == "PASSWORDS") slot = &settings.passwords;
+    } else {
+      if (key == "ADDRESS") slot = &entry->address;
+      else if (key == "USER") slot = &entry->user;
+      else if (key == "SCRIPT") slot = &entry->script;
+      else if (key == "LIST") slot = &entry->list;
+    }
+    if (slot == nullptr) {
+      errors.push_back(where + "unknown setting " + key +
+                       (entry != nullptr ? " for a board (ADDRESS, USER, SCRIPT, LIST)"
+                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS come before the boards)"));
+    } else if (value.empty()) {
+      errors.push_back(where + key + " has no value");
+    } else {
+      *slot = value;
+    }
+  }
+  settings.lists = withBackslash(settings.lists);
+  settings.downloads = withBackslash(settings.downloads);
+  settings.boards = withBackslash(settings.boards);
+  return errors.size() == errorsBefore;
+}
+
+const PhoneBookEntry* findBoard(const Settings& settings, const std::string& number) {
+  for (const PhoneBookEntry& entry : settings.phoneBook) {
+    if (entry.number == number) return &entry;
+  }
+  return nullptr;
+}
+
+void checkEntry(const PhoneBookEntry& entry, std::vector<std::string>& errors) {
+  const std::string where = std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] ";
+  std::string host;
+  int port = 0;
+  if (entry.address.empty()) errors.push_back(where + "needs ADDRESS=host[:port]");
+  else if (!splitAddress(entry.address, host, port)) errors.push_back(where + "ADDRESS=" + entry.address + " is not host[:port]");
+  if (entry.list.empty()) errors.push_back(where + "needs LIST=, the name its new-file list is saved under");
+  else if (!plainDosName(entry.list)) errors.push_back(where + "LIST=" + entry.list + " must be a plain 8.3 name such as NEWFILES.TXT");
+  if (entry.script.empty()) {
+    errors.push_back(where + "needs SCRIPT=, the file of its login script");
+    return;
+  }
+  std::string text;
+  const std::string scriptHost = resolveExisting(entry.script);
+  if (scriptHost.empty() || !readText(scriptHost, text)) {
+    errors.push_back(where + "SCRIPT=" + entry.script + " was not found");
+    return;
+  }
+  Script script;
+  std::vector<std::string> faults;
+  parseScript(text, script, faults);
+  for (const std::string& fault : faults) errors.push_back(entry.script + ":" + fault);
+  if (faults.empty() && !sectionHas(script, listSteps, StepKind::capture)) {
+    errors.push_back(entry.script + ": the [list] section needs a capture step for the new-file list");
+  }
+  if (usesPlaceholder(script, "{user}") && entry.user.empty()) errors.push_back(where + "its script sends {user}: needs USER=");
+}
+
+std::string settingsTemplate() {
+  return "; PELKO.CFG - where Pelko puts what it fetches, and its phone book.\r\n"
+         "; Lines starting with ; are comments.  Paths are DOS paths, as Kestrin names files.\r\n"
+         ";\r\n"
+         "; The new-file lists (keep this the same as Kestrin's list directory):\r\n"
+         "LISTS=C:\\PELKO\\\r\n"
+         "; The downloaded files:\r\n"
+         "DOWNLOADS=C:\\PELKO\\FILES\\\r\n"
+         "; The demo's simulated boards, one folder per number:\r\n"
+         "BOARDS=C:\\BBS\\\r\n"
+         "; The passwords, one NUMBER=PASSWORD line per board.  Only you may read this file:\r\n"
+         "; chmod 600 it, or Pelko refuses it.\r\n"
+         "PASSWORDS=C:\\PELKO.PWD\r\n"
+         ";\r\n"
+         "; One section per board you call over telnet, headed by its number exactly as it\r\n"
+         "; stands in Kestrin's board directory:\r\n"
+         ";\r\n"
+         "; [1-503-555-0142]\r\n"
+         "; ADDRESS=bbs.example.org:23       host, and the port when it is not 23\r\n"
+         "; USER=JANE DOE                    what the script sends for {user}\r\n"
+         "; SCRIPT=C:\\PELKO\\EXAMPLE.SCR      its login script (see \"man pelko\")\r\n"
+         "; LIST=EXAMPLE.TXT                 the name its new-file list is saved under\r\n";
+}

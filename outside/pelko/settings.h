@@ -1,0 +1,45 @@
+// PELKO.CFG: where lists and downloads go, where the demo boards live, the password file, and
+// the phone book, one section per board headed by its number exactly as Kestrin passes it:
+//
+//   LISTS=C:\PELKO\   (the list directory)
+//   DOWNLOADS=C:\PELKO\FILES\   (the download directory)
+//   BOARDS=C:\BBS\   (the demo's boards)
+//   PASSWORDS=C:\PELKO.PWD
+//   [1-503-555-0142]
+//   ADDRESS=bbs.example.org:23
+//   USER=JANE DOE
+//   SCRIPT=C:\PELKO\EXAMPLE.SCR
+//   LIST=EXAMPLE.TXT
+//
+// Lines starting with ; or # are comments. Paths are DOS paths, as Kestrin names files.
+#pragma once
+#include <string>
+#include <vector>
+
+constexpr const char* settingsFile = "PELKO.CFG";
+
+struct PhoneBookEntry {
+  std::string number, address, user, script, list;
+  int line = 0;  // where its section starts
+};
+
+struct Settings {
+  std::string lists = "C:\\PELKO\\";
+  std::string downloads = "C:\\PELKO\\FILES\\";
+  std::string boards = "C:\\BBS\\";
+  std::string passwords = "C:\\PELKO.PWD";
+  std::vector<PhoneBookEntry> phoneBook;
+};
+
+// Reads PELKO.CFG (the defaults when there is none); each fault is appended to errors as
+// "PELKO.CFG:LINE: what is wrong".
+bool loadSettings(Settings& settings, std::vector<std::string>& errors);
+// The phone book's entry for the number, or null.
+const PhoneBookEntry* findBoard(const Settings& settings, const std::string& number);
+// Checks an entry in depth: its address, its list name, its script (read and parsed) and what
+// the script needs (a user name, the password file). Faults go to errors.
+void checkEntry(const PhoneBookEntry& entry, std::vector<std::string>& errors);
+// A directory path with its closing backslash.
+std::string withBackslash(std::string directory);
+// The commented PELKO.CFG that "pelko config" starts from.
+std::string settingsTemplate();

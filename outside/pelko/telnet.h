@@ -1,0 +1,40 @@
+// A small telnet client (RFC 854): the connection, the options a BBS session needs, and the
+// data stream with IAC doubled on the way out and undoubled on the way in.
+//
+// Options: BINARY both ways (asked for at once, as ZMODEM needs a clean 8-bit line),
+// SUPPRESS-GO-AHEAD both ways, ECHO from the board, TERMINAL-TYPE answered "ANSI", and NAWS
+// answered 80 x 25. Every other option is refused.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+struct Telnet {
+  int socket = -1;
+  // Option states, [option] for ours (WILL) and the board's (DO).
+  std::array<bool, 256> local{}, remote{}, localAsked{}, remoteAsked{};
+  // Where the decoder stands inside a command that a read split.
+  int state = 0;
+  unsigned char verb = 0;
+  std::string subnegotiation;
+  bool lastWasCr = false;
+  bool closed = false;
+};
+
+enum class ReadResult { data, timeout, closed };
+
+// Connects to host[:port] (port 23 by default) within timeoutSeconds and asks for the
+// options; false with a reason such as "Connection refused".
+bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutSeconds, std::string& why);
+// Appends what arrives within timeoutMs to data, having answered any option commands in it.
+ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs);
+// Sends data as telnet data: IAC doubled, and a bare CR as CR NUL while the line is not BINARY.
+bool telnetWrite(Telnet& link, std::string_view data);
+void telnetClose(Telnet& link);
+
+// The decoding and encoding alone, for the tests and the relay: bytes in, data out; option
+// answers are appended to replies.
+void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies);
+std::string telnetEncode(const Telnet& link, std::string_view data);
+// Splits "host[:port]"; false for a bad port or an empty host.
+bool splitAddress(std::string_view address, std::string& host, int& port);

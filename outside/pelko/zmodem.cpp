@@ -1,0 +1,172 @@
+#include "zmodem.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "stop_signals.h"
+
+namespace {
+// A hex header starts ZPAD ZPAD ZDLE 'B', and a ZFIN's type is "08". ZDLE never stands bare
+// inside data subpackets, so this text cannot come from a file's bytes.
+constexpr char finHeader[] = "**\x18" "B08";
+constexpr int finHeaderLength = 6;
+// "08", 8 hex digits of flags and 4 of CRC follow "**\x18B", then CR and LF (or LF | 0x80).
+constexpr int finLineLength = 4 + 2 + 8 + 4 + 2;
+
+long long nowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The program with pipes for its standard input and output; -1 with the reason when it could
+// not be started (the exec failure comes back through a close-on-exec pipe).
+pid_t startProgram(const std::vector<std::string>& program, const std::string& directory, int& toChild,
+                   int& fromChild, std::string& why) {
+  int input[2], output[2], failure[2];
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(failure, O_CLOEXEC) != 0) {
+    why = std::strerror(errno);
+    return -1;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int error = 0;
+    if (chdir(directory.c_str()) != 0 || dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0) error = errno;
+    if (error == 0) {
+      std::vector<char*> argv;
+      for (const std::string& word : program) argv.push_back(const_cast<char*>(word.c_str()));
+      argv.push_back(nullptr);
+      signal(SIGPIPE, SIG_DFL);
+      execvp(argv[0], argv.data());
+      error = errno;
+    }
+    (void)!write(failure[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  close(failure[1]);
+  int error = 0;
+  const bool failed = pid < 0 || read(failure[0], &error, sizeof error) == sizeof error;
+  close(failure[0]);
+  toChild = input[1];
+  fromChild = output[0];
+  if (!failed) return pid;
+  why = pid < 0 ? std::strerror(errno)
+                : program[0] + " could not be started (" + std::strerror(error) + "); is lrzsz installed?";
+  close(toChild);
+  close(fromChild);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return -1;
+}
+}  // namespace
+
+size_t TransferEnd::scan(const std::string& chunk) {
+  for (size_t i = 0; i < chunk.size(); ++i) {
+    const char c = chunk[i];
+    if (finSeen) {
+      ++afterFin;
+      if (receiving) {
+        os = c == 'O' ? os + 1 : 0;
+        if (os == 2) return i + 1;
+      } else if (afterFin == finLineLength) {
+        return i + 1 < chunk.size() && chunk[i + 1] == '\x11' ? i + 2 : i + 1;  // and its XON
+      }
+      continue;
+    }
+    if (c == finHeader[matched]) {
+      if (++matched == finHeaderLength) {
+        finSeen = true;
+        afterFin = finHeaderLength;
+      }
+    } else {
+      matched = c == '*' ? (matched >= 2 ? 2 : 1) : 0;
+    }
+  }
+  return std::string::npos;
+}
+
+bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::string>& program,
+                 const std::string& directory, bool receiving, int idleSeconds, std::string& why) {
+  int toChild = -1, fromChild = -1;
+  const pid_t pid = startProgram(program, directory, toChild, fromChild, why);
+  if (pid < 0) return false;
+  fcntl(toChild, F_SETFL, O_NONBLOCK);
+  TransferEnd end{receiving};
+  std::string forChild, after;
+  bool boardDone = false;  // the board's side is over: the rest it sends is for the script
+  auto takeFromBoard = [&](const std::string& chunk) {
+    const size_t split = boardDone ? 0 : end.scan(chunk);
+    if (split == std::string::npos) {
+      forChild += chunk;
+    } else {
+      forChild += chunk.substr(0, split);
+      after += chunk.substr(split);
+      boardDone = true;
+    }
+  };
+  takeFromBoard(pending);
+  pending.clear();
+  long long lastActivity = nowMs();
+  bool childOutputOpen = true, hungUp = false, stalled = false;
+  while (childOutputOpen) {
+    if (stopRequested) break;
+    pollfd watched[3] = {{link.socket, static_cast<short>(link.closed ? 0 : POLLIN), 0},
+                         {fromChild, POLLIN, 0},
+                         {toChild, static_cast<short>(forChild.empty() || toChild < 0 ? 0 : POLLOUT), 0}};
+    const int ready = poll(watched, toChild < 0 ? 2 : 3, 1000);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) {
+      if (nowMs() - lastActivity > idleSeconds * 1000LL) {
+        stalled = true;
+        break;
+      }
+      continue;
+    }
+    lastActivity = nowMs();
+    if (watched[0].revents != 0) {
+      std::string data;
+      if (telnetRead(link, data, 0) == ReadResult::closed && !boardDone) {
+        hungUp = true;
+        break;
+      }
+      takeFromBoard(data);
+    }
+    if (toChild >= 0 && (watched[2].revents & (POLLOUT | POLLERR)) != 0) {
+      const ssize_t written = write(toChild, forChild.data(), forChild.size());
+      if (written > 0) forChild.erase(0, static_cast<size_t>(written));
+      else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+        close(toChild);  // the program has stopped reading: it is ending
+        toChild = -1;
+      }
+    }
+    if (watched[1].revents != 0) {
+      char bytes[16384];
+      const ssize_t got = read(fromChild, bytes, sizeof bytes);
+      if (got > 0) telnetWrite(link, std::string_view(bytes, static_cast<size_t>(got)));
+      else if (got == 0 || errno != EINTR) childOutputOpen = false;
+    }
+  }
+  if (childOutputOpen) kill(pid, SIGTERM);
+  if (toChild >= 0) close(toChild);
+  close(fromChild);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  pending = after;
+  if (hungUp) why = "the board hung up during the transfer";
+  else if (stalled) why = "nothing moved for " + std::to_string(idleSeconds) + " seconds";
+  else if (stopRequested) why = "Pelko was told to stop";
+  else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    why = program[0] + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status))
+                                          : std::string(" was ended by a signal"));
+  else return true;
+  return false;
+}

@@ -1,0 +1,306 @@
+// A small telnet BBS for the tests, listening on 127.0.0.1 only: a login prompt, a password
+// check, a bulletin with a "more" prompt, a menu, a new-file list, downloads through sz and
+// uploads through rz. It keeps its own telnet code, so the client's is checked against another.
+//
+//   test_board --root DIR --port-file FILE [--listen-when FILE] [--password PW]
+//              [--already-on] [--drop-after BYTES]
+//
+// DIR holds NEWFILES.TXT, FILES/ (what can be downloaded) and UPLOADS/ (what comes in); the
+// board notes what it saw in DIR/board.log. The chosen port is written to FILE. With
+// --listen-when the port is bound but refuses calls until that file exists.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+
+std::string root, password = "sesame";
+bool alreadyOn = false;
+long dropAfter = -1;
+int client = -1;
+
+void note(const std::string& line) {
+  std::ofstream(root + "/board.log", std::ios::app) << line << "\n";
+}
+
+void sendRaw(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = send(client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) _exit(0);
+    done += static_cast<size_t>(n);
+  }
+}
+
+void sendText(const std::string& data) {
+  std::string out;
+  for (const char c : data) {
+    out += c;
+    if (static_cast<unsigned char>(c) == IAC) out += c;
+  }
+  sendRaw(out);
+}
+
+// The incoming stream with telnet commands taken out.
+struct Decoder {
+  int state = 0;
+  std::string sub;
+  unsigned char verb = 0;
+  bool afterCr = false;
+  void command(unsigned char v, unsigned char option) {
+    const char* names[] = {"WILL", "WONT", "DO", "DONT"};
+    note(std::string("client ") + names[v - WILL] + " " + std::to_string(option));
+    if (v == WILL && option == TTYPE) sendRaw(std::string{char(IAC), char(SB), char(TTYPE), 1, char(IAC), char(SE)});
+  }
+  void subnegotiation() {
+    if (sub.size() >= 2 && static_cast<unsigned char>(sub[0]) == TTYPE && sub[1] == 0) note("terminal type " + sub.substr(2));
+    if (sub.size() == 5 && static_cast<unsigned char>(sub[0]) == NAWS) {
+      note("window " + std::to_string((unsigned char)sub[1] * 256 + (unsigned char)sub[2]) + " x " +
+           std::to_string((unsigned char)sub[3] * 256 + (unsigned char)sub[4]));
+    }
+  }
+  void feed(const char* bytes, size_t n, std::string& data) {
+    for (size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      switch (state) {
+        case 0:
+          if (c == IAC) state = 1;
+          else data += static_cast<char>(c);
+          break;
+        case 1:
+          if (c == IAC) data += static_cast<char>(c), state = 0;
+          else if (c >= WILL) verb = c, state = 2;
+          else if (c == SB) sub.clear(), state = 3;
+          else state = 0;
+          break;
+        case 2: command(verb, c); state = 0; break;
+        case 3: if (c == IAC) state = 4; else sub += static_cast<char>(c); break;
+        case 4:
+          if (c == SE) subnegotiation(), state = 0;
+          else sub += static_cast<char>(c), state = 3;
+          break;
+      }
+    }
+  }
+} decoder;
+
+std::string unread;
+
+// One byte of data; the call ends when the client hangs up or is silent for 30 seconds.
+char nextByte() {
+  while (unread.empty()) {
+    pollfd ready{client, POLLIN, 0};
+    if (poll(&ready, 1, 30000) <= 0) _exit(0);
+    char bytes[4096];
+    const ssize_t n = recv(client, bytes, sizeof bytes, 0);
+    if (n <= 0) _exit(0);
+    decoder.feed(bytes, static_cast<size_t>(n), unread);
+  }
+  const char c = unread[0];
+  unread.erase(0, 1);
+  return c;
+}
+
+// A line ended by CR (a LF or NUL after it is dropped); echoed unless it is a password.
+std::string readLine(bool echo) {
+  std::string line;
+  for (;;) {
+    const char c = nextByte();
+    if ((c == '\n' || c == '\0') && decoder.afterCr) {
+      decoder.afterCr = false;
+      continue;
+    }
+    decoder.afterCr = c == '\r';
+    if (c == '\r' || c == '\n') break;
+    line += c;
+    if (echo) sendText(std::string(1, c));
+  }
+  sendText("\r\n");
+  return line;
+}
+
+// sz or rz, its standard input and output relayed through the connection.
+bool relay(const std::vector<std::string>& program, const std::string& directory) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(client);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& w : program) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string toChild = unread;
+  unread.clear();
+  long sent = 0;
+  for (;;) {
+    pollfd watched[3] = {{client, POLLIN, 0}, {out[0], POLLIN, 0}, {in[1], short(toChild.empty() ? 0 : POLLOUT), 0}};
+    if (poll(watched, 3, 60000) <= 0) break;
+    if (watched[0].revents) {
+      char bytes[16384];
+      const ssize_t n = recv(client, bytes, sizeof bytes, 0);
+      if (n <= 0) break;
+      decoder.feed(bytes, static_cast<size_t>(n), toChild);
+    }
+    if (watched[2].revents && !toChild.empty()) {
+      const ssize_t n = write(in[1], toChild.data(), toChild.size());
+      if (n > 0) toChild.erase(0, static_cast<size_t>(n));
+    }
+    if (watched[1].revents) {
+      char bytes[16384];
+      const ssize_t n = read(out[0], bytes, sizeof bytes);
+      if (n <= 0) break;
+      if (dropAfter >= 0 && sent + n > dropAfter) {
+        note("dropped the line during the transfer");
+        kill(pid, SIGKILL);
+        _exit(0);
+      }
+      sent += n;
+      sendText(std::string(bytes, static_cast<size_t>(n)));
+    }
+  }
+  close(in[1]);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void download(std::istringstream& names) {
+  std::vector<std::string> program{"sz", "-b", "-q"};
+  std::string name;
+  while (names >> name) {
+    struct stat info;
+    if (name.find('/') == std::string::npos && stat((root + "/FILES/" + name).c_str(), &info) == 0) program.push_back(name);
+    else sendText("File not found: " + name + "\r\n");
+  }
+  if (program.size() == 3) {
+    sendText("Nothing to send.\r\n");
+    return;
+  }
+  sendText("Sending " + std::to_string(program.size() - 3) + " file(s) by ZMODEM.\r\n");
+  note(relay(program, root + "/FILES") ? "sent the files" : "the download failed");
+}
+
+void session() {
+  sendRaw(std::string{char(IAC), char(WILL), char(ECHO_), char(IAC), char(WILL), char(SGA), char(IAC), char(DO), char(TTYPE),
+                      char(IAC), char(DO), char(NAWS), char(IAC), char(WILL), char(BINARY), char(IAC), char(DO), char(BINARY)});
+  sendText("\r\nKestrin test board\r\n\r\nLogin: ");
+  const std::string user = readLine(true);
+  sendText("Password: ");
+  if (user != "GUEST" || readLine(false) != password) {
+    note("login refused");
+    sendText("Wrong password.\r\n");
+    return;
+  }
+  note("login " + user);
+  if (alreadyOn) {
+    sendText("You are already logged on at another node.  Log that one off? (Y/N) ");
+    if (readLine(true) != "Y") return;
+  }
+  sendText("\r\nWelcome, " + user + ".\r\nBulletin 1: the board is a test.\r\nBulletin 2: it listens on 127.0.0.1.\r\n--More--");
+  nextByte();
+  sendText("\r        \rBulletin 3: that is all.\r\nPress a key to continue...");
+  nextByte();
+  for (;;) {
+    sendText("\r\nMain menu: [N]ew files  [D]ownload  [U]pload  [G]oodbye\r\nCommand: ");
+    std::string line = readLine(true);
+    while (!line.empty() && line[0] == 'O') line.erase(0, 1);  // a ZMODEM sender's sign-off
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "N") {
+      sendText("\r\n--- New files ---\r\n" + fileText(root + "/NEWFILES.TXT") + "--- End of list ---\r\n");
+    } else if (command == "D") {
+      download(words);
+    } else if (command == "U") {
+      sendText("Start your ZMODEM upload now.\r\n");
+      note(relay({"rz", "-b", "-u", "-y", "-q"}, root + "/UPLOADS") ? "received an upload" : "the upload failed");
+    } else if (command == "G") {
+      sendText("Goodbye.\r\n");
+      return;
+    } else if (!command.empty()) {
+      sendText("Unknown command.\r\n");
+    }
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string portFile, listenWhen;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i], value = argv[i + 1];
+    if (option == "--root") root = value;
+    else if (option == "--port-file") portFile = value;
+    else if (option == "--listen-when") listenWhen = value;
+    else if (option == "--password") password = value;
+    else if (option == "--drop-after") dropAfter = std::atol(value.c_str());
+    else if (option == "--already-on") alreadyOn = value == "yes";
+  }
+  if (root.empty() || portFile.empty()) {
+    std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");
+    return 2;
+  }
+  const int server = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    std::perror("test_board");
+    return 1;
+  }
+  std::ofstream(portFile + ".part") << ntohs(address.sin_port) << "\n";
+  std::rename((portFile + ".part").c_str(), portFile.c_str());
+  struct stat info;
+  while (!listenWhen.empty() && stat(listenWhen.c_str(), &info) != 0) usleep(20000);
+  if (listen(server, 8) != 0) return 1;
+  signal(SIGCHLD, SIG_IGN);
+  for (;;) {
+    client = accept(server, nullptr, nullptr);
+    if (client < 0) continue;
+    if (fork() == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      signal(SIGCHLD, SIG_DFL);
+      close(server);
+      session();
+      shutdown(client, SHUT_RDWR);
+      _exit(0);
+    }
+    close(client);
+  }
+}

@@ -385,7 +385,8 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
     if (part.wanted && result == exitSuccess) result = runSection(call, script, part.section);
   }
   if (result == exitSuccess) result = checkReceived(call, downloads);
-  if (result != exitNoConnection && !call.link.closed) {
+  // A board that refused, was busy or stopped answering is not asked to log off.
+  if ((result == exitSuccess || result == exitFileMissing || result == exitCannotWrite) && !call.link.closed) {
     const int loggedOff = runSection(call, script, logoffSteps);
     if (result == exitSuccess && loggedOff != exitSuccess && loggedOff != exitNoConnection) result = loggedOff;
   }

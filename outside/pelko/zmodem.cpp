@@ -154,7 +154,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::stri
       else if (got == 0 || errno != EINTR) childOutputOpen = false;
     }
   }
-  if (childOutputOpen) kill(pid, SIGTERM);
+  if (childOutputOpen) kill(pid, SIGKILL);  // what it has written is removed anyway
   if (toChild >= 0) close(toChild);
   close(fromChild);
   int status = 0;

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Pelko against the test board on 127.0.0.1, lrzsz on both ends: the list byte for byte, two
+# downloads (every byte value, and 5 MB), an upload through a ^@ list, the branches of the
+# script, a wrong password, a refused call, a line dropped mid-transfer, a script that times
+# out, a missing file, and a password file that others may read.
+set -uo pipefail
+pelko=$1
+board=$2
+fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+passed=0 failed=0
+pass() { passed=$((passed + 1)); }
+fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+
+# A board in $work/NAME with its own options; sets $port.
+start_board() {
+  local name=$1
+  shift
+  mkdir -p "$work/$name/FILES" "$work/$name/UPLOADS"
+  cp "$work/NEWFILES.TXT" "$work/$name/"
+  cp "$work/files/"* "$work/$name/FILES/"
+  "$board" --root "$work/$name" --port-file "$work/$name.port" "$@" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/$name.port" ] && break; sleep 0.05; done
+  port=$(cat "$work/$name.port")
+}
+
+# The caller's directory: PELKO.CFG with one board at the port, its script and password.
+caller() {  # port [script]
+  rm -rf "$work/home"
+  mkdir -p "$work/home/PELKO/FILES"
+  cp "$fixtures/${2:-TESTBBS.SCR}" "$work/home/TESTBBS.SCR"
+  printf 'LISTS=C:\\PELKO\\\r\nDOWNLOADS=C:\\PELKO\\FILES\\\r\nPASSWORDS=C:\\PELKO.PWD\r\n[1-503-555-0199]\r\nADDRESS=127.0.0.1:%s\r\nUSER=GUEST\r\nSCRIPT=C:\\TESTBBS.SCR\r\nLIST=TESTBBS.TXT\r\n' \
+    "$1" >"$work/home/PELKO.CFG"
+  printf '1-503-555-0199=sesame\n' >"$work/home/PELKO.PWD"
+  chmod 600 "$work/home/PELKO.PWD"
+}
+
+call() {  # expected exit code, arguments...
+  local expected=$1
+  shift
+  (cd "$work/home" && "$pelko" 1-503-555-0199 "$@") >"$work/out.txt" 2>&1
+  local code=$?
+  if [ "$code" = "$expected" ]; then pass; else fail "pelko $*: exit $code, expected $expected"; cat "$work/out.txt"; fi
+}
+shows() { if grep -qF -- "$1" "$work/out.txt"; then pass; else fail "transcript lacks: $1"; cat "$work/out.txt"; fi; }
+same() { if cmp -s "$1" "$2"; then pass; else fail "$2 differs from $1"; fi; }
+
+mkdir -p "$work/files"
+printf 'ZIPTOOL.ZIP   12345  A zip tool\r\nTIDES27.TXT    2345  Tide tables for the bay\r\n' >"$work/NEWFILES.TXT"
+# Every byte value, and telnet's IAC in the places where it would be taken for a command.
+for i in $(seq 0 255); do printf "\\$(printf %03o "$i")"; done >"$work/files/ALLBYTES.BIN"
+printf '\377\377\377\375\030\377\372\377\360\r\000\r\n' >>"$work/files/ALLBYTES.BIN"
+head -c 5242880 /dev/urandom >"$work/files/BIG.DAT"
+
+start_board plain
+caller "$port"
+call 0 '*'
+same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
+shows 'Received the new-file list, 79 bytes, saved as C:\PELKO\TESTBBS.TXT'
+shows '[login] send "{password}\r"'
+if grep -q sesame "$work/out.txt"; then fail "the password is in the transcript"; else pass; fi
+for seen in "terminal type ANSI" "window 80 x 25" "client WILL 0" "client DO 0" "client DO 3" "client DO 1"; do
+  if grep -qx "$seen" "$work/plain/board.log"; then pass; else fail "the board did not see: $seen"; cat "$work/plain/board.log"; fi
+done
+
+call 0 ALLBYTES.BIN BIG.DAT
+same "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/ALLBYTES.BIN"
+same "$work/files/BIG.DAT" "$work/home/PELKO/FILES/BIG.DAT"
+shows 'Received BIG.DAT, 5242880 bytes, saved as C:\PELKO\FILES\BIG.DAT'
+
+printf 'C:\\PELKO\\FILES\\ALLBYTES.BIN\r\nC:\\PELKO\\TESTBBS.TXT\r\n' >"$work/home/PELKO/UP.LST"
+call 0 '^@C:\PELKO\UP.LST'
+same "$work/files/ALLBYTES.BIN" "$work/plain/UPLOADS/ALLBYTES.BIN"
+same "$work/NEWFILES.TXT" "$work/plain/UPLOADS/TESTBBS.TXT"
+shows 'Sent ALLBYTES.BIN, 269 bytes'
+
+call 4 NOSUCH.ZIP
+shows 'Not received: NOSUCH.ZIP'
+printf 'C:\\PELKO\\GONE.TXT\r\n' >"$work/home/PELKO/UP.LST"
+call 4 '^@C:\PELKO\UP.LST'
+
+chmod 644 "$work/home/PELKO.PWD"
+call 9 '*'
+shows "Fix it with: chmod 600 $work/home/PELKO.PWD"
+
+start_board guarded --password other-secret
+caller "$port"
+call 6 '*'
+shows 'The board sent "Wrong password": login refused.'
+
+start_board busy-elsewhere --already-on yes
+caller "$port"
+call 0 '*'
+shows 'on "already logged on": sent "Y\r"'
+
+start_board late --listen-when "$work/late.open"
+caller "$port"
+call 3 '*'
+shows 'No connection: Connection refused.'
+touch "$work/late.open"
+sleep 0.2
+call 0 '*'
+
+start_board dropping --drop-after 200000
+caller "$port"
+call 8 BIG.DAT
+shows 'The transfer failed: the board hung up during the transfer; nothing of it was kept.'
+if [ -z "$(ls -A "$work/home/PELKO/FILES")" ]; then pass; else fail "a broken transfer left: $(ls -A "$work/home/PELKO/FILES")"; fi
+
+start_board slow
+caller "$port" SLOW.SCR
+call 7 '*'
+shows 'Timed out after 1 seconds waiting for "Menu> ".'
+
+(cd "$work/home" && "$pelko" 9-999-999-9999 '*') >"$work/out.txt"
+[ $? = 10 ] && pass || fail "an unknown number is not exit 10"
+shows 'No such board: 9-999-999-9999'
+
+echo "pelko on telnet boards: $passed passed, $failed failed"
+[ "$failed" = 0 ]

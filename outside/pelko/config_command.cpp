@@ -52,7 +52,7 @@ bool askAgain() {
 std::vector<std::string> settingsFaults() {
   Settings settings;
   std::vector<std::string> faults;
-  if (!loadSettings(settings, faults)) return faults;
+  loadSettings(settings, faults);  // what it could read is checked further
   checkDirectory("LISTS", settings.lists, faults);
   checkDirectory("DOWNLOADS", settings.downloads, faults);
   for (const PhoneBookEntry& entry : settings.phoneBook) {

@@ -9,7 +9,7 @@ cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTA
 cmake --build "$work/build" -j "$(nproc)" --target kestrin pelko list pkunzip help_file >/dev/null || fail "build"
 cmake --install "$work/build" >/dev/null || fail "install"
 for f in bin/kestrin libexec/kestrin/pelko libexec/kestrin/list libexec/kestrin/pkunzip \
-         share/kestrin/KESTRIN.HLP share/kestrin/KESTRIN.DOC share/kestrin/PELKO.DOC share/man/man1/kestrin.1; do
+         share/kestrin/KESTRIN.HLP share/kestrin/KESTRIN.DOC share/kestrin/PELKO.DOC share/man/man1/kestrin.1 share/man/man1/pelko.1; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 mkdir "$work/empty"

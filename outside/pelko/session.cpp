@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "exit_codes.h"
+#include "monotonic.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_wildcards.h"
 #include "script.h"
@@ -69,9 +70,11 @@ int failureCode(const std::string& failure) {
 }
 
 // Waits until one of the targets comes, answering the standing "on" texts on the way. What is
-// passed over goes to sink when there is one (a capture), without the "on" texts.
-int waitFor(Call& call, const std::vector<std::string>& targets, std::string* sink, int seconds, size_t& which) {
-  const long long deadline = time(nullptr) + seconds;
+// passed over goes to sink when there is one (a capture), without the "on" texts. A timeout
+// names what was awaited: the first target, or `awaited` when it is given.
+int waitFor(Call& call, const std::vector<std::string>& targets, std::string* sink, int seconds, size_t& which,
+            const std::string& awaited = "") {
+  const long long deadline = monotonicMs() + seconds * 1000LL;
   size_t longest = 1;
   for (const std::string& t : targets) longest = std::max(longest, t.size());
   for (const Trigger& t : call.triggers) longest = std::max(longest, t.text.size());
@@ -106,8 +109,9 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
       continue;
     }
     if (call.pending.size() >= longest) consume(call, call.pending.size() - (longest - 1), sink);
-    const long long left = deadline - time(nullptr);
-    const ReadResult read = left > 0 ? telnetRead(call.link, call.pending, 250) : ReadResult::timeout;
+    const long long left = deadline - monotonicMs();
+    const ReadResult read =
+        left > 0 ? telnetRead(call.link, call.pending, static_cast<int>(std::min(left, 250LL))) : ReadResult::timeout;
     if (stopRequested) {
       say("Stopped.");
       return exitNoConnection;
@@ -118,7 +122,8 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
     }
     if (read == ReadResult::timeout && left <= 0) {
       consume(call, call.pending.size(), sink);
-      say("Timed out after " + std::to_string(seconds) + " seconds waiting for \"" + shownText(targets[0]) + "\".");
+      say("Timed out after " + std::to_string(seconds) + " seconds waiting for " +
+          (awaited.empty() ? "\"" + shownText(targets[0]) + "\"" : awaited) + ".");
       say("The board last sent: \"" + shownText(call.lastSeen) + "\"");
       return exitScriptTimeout;
     }
@@ -173,7 +178,7 @@ int receiveFiles(Call& call, const Step& step) {
   std::vector<std::string> targets{zmodemStart};
   if (!step.text.empty()) targets.push_back(step.text);
   size_t which = 0;
-  const int waited = waitFor(call, targets, nullptr, call.timeoutSeconds, which);
+  const int waited = waitFor(call, targets, nullptr, call.timeoutSeconds, which, "the board to start sending by ZMODEM");
   if (waited != exitSuccess) return waited;
   if (which == 1) {
     say("The board has nothing to send.");

@@ -4,12 +4,13 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "monotonic.h"
 
 namespace {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
@@ -83,12 +84,6 @@ void subnegotiation(Telnet& link, std::string& replies) {
     replies += "ANSI";
     replies += std::string{static_cast<char>(IAC), static_cast<char>(SE)};
   }
-}
-
-int msSince(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
 }
 
 bool sendAll(int socket, std::string_view bytes) {
@@ -234,12 +229,11 @@ std::string telnetEncode(const Telnet& link, std::string_view data) {
 
 ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
   if (link.closed) return ReadResult::closed;
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const long long deadline = monotonicMs() + timeoutMs;
   const size_t before = data.size();
   for (;;) {
     pollfd readable{link.socket, POLLIN, 0};
-    const int ready = poll(&readable, 1, std::max(0, timeoutMs - msSince(start)));
+    const int ready = poll(&readable, 1, static_cast<int>(std::max(0LL, deadline - monotonicMs())));
     if (ready <= 0) return ReadResult::timeout;  // a signal counts as a timeout: the caller looks
     char bytes[16384];
     const ssize_t got = recv(link.socket, bytes, sizeof bytes, 0);

@@ -4,12 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "monotonic.h"
 #include "stop_signals.h"
 
 namespace {
@@ -19,12 +19,6 @@ constexpr char finHeader[] = "**\x18" "B08";
 constexpr int finHeaderLength = 6;
 // "08", 8 hex digits of flags and 4 of CRC follow "**\x18B", then CR and LF (or LF | 0x80).
 constexpr int finLineLength = 4 + 2 + 8 + 4 + 2;
-
-long long nowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The program with pipes for its standard input and output; -1 with the reason when it could
 // not be started (the exec failure comes back through a close-on-exec pipe).
@@ -114,7 +108,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::stri
   };
   takeFromBoard(pending);
   pending.clear();
-  long long lastActivity = nowMs();
+  long long lastActivity = monotonicMs();
   bool childOutputOpen = true, hungUp = false, stalled = false;
   while (childOutputOpen) {
     if (stopRequested) break;
@@ -124,13 +118,13 @@ bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::stri
     const int ready = poll(watched, toChild < 0 ? 2 : 3, 1000);
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) {
-      if (nowMs() - lastActivity > idleSeconds * 1000LL) {
+      if (monotonicMs() - lastActivity > idleSeconds * 1000LL) {
         stalled = true;
         break;
       }
       continue;
     }
-    lastActivity = nowMs();
+    lastActivity = monotonicMs();
     if (watched[0].revents != 0) {
       std::string data;
       if (telnetRead(link, data, 0) == ReadResult::closed && !boardDone) {

@@ -110,6 +110,19 @@ call 8 BIG.DAT
 shows 'The transfer failed: the board hung up during the transfer; nothing of it was kept.'
 if [ -z "$(ls -A "$work/home/PELKO/FILES")" ]; then pass; else fail "a broken transfer left: $(ls -A "$work/home/PELKO/FILES")"; fi
 
+# Told to stop in the middle of a transfer (as Kestrin passes SIGTERM on): nothing is left.
+start_board stalling --stall-after 200000
+caller "$port"
+(cd "$work/home" && exec "$pelko" 1-503-555-0199 BIG.DAT) >"$work/out.txt" 2>&1 &
+caller_pid=$!
+for _ in $(seq 200); do grep -q stalled "$work/stalling/board.log" 2>/dev/null && break; sleep 0.05; done
+kill -TERM "$caller_pid"
+wait "$caller_pid"
+code=$?
+[ "$code" = 8 ] && pass || fail "a stopped transfer ended with exit $code, not 8"
+shows 'The transfer failed: Pelko was told to stop; nothing of it was kept.'
+if [ -z "$(ls -A "$work/home/PELKO/FILES")" ]; then pass; else fail "a stopped transfer left: $(ls -A "$work/home/PELKO/FILES")"; fi
+
 start_board slow
 caller "$port" SLOW.SCR
 call 7 '*'

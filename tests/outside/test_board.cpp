@@ -3,7 +3,7 @@
 // uploads through rz. It keeps its own telnet code, so the client's is checked against another.
 //
 //   test_board --root DIR --port-file FILE [--listen-when FILE] [--password PW]
-//              [--already-on] [--drop-after BYTES]
+//              [--already-on yes] [--drop-after BYTES] [--stall-after BYTES]
 //
 // DIR holds NEWFILES.TXT, FILES/ (what can be downloaded) and UPLOADS/ (what comes in); the
 // board notes what it saw in DIR/board.log. The chosen port is written to FILE. With
@@ -34,7 +34,7 @@ constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
 std::string root, password = "sesame";
 bool alreadyOn = false;
-long dropAfter = -1;
+long dropAfter = -1, stallAfter = -1;
 int client = -1;
 
 void note(const std::string& line) {
@@ -181,6 +181,11 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
         kill(pid, SIGKILL);
         _exit(0);
       }
+      if (stallAfter >= 0 && sent + n > stallAfter) {
+        note("stalled during the transfer");
+        kill(pid, SIGKILL);
+        pause();  // the line stays up and silent until the caller gives up
+      }
       sent += n;
       sendText(std::string(bytes, static_cast<size_t>(n)));
     }
@@ -268,6 +273,7 @@ int main(int argc, char** argv) {
     else if (option == "--listen-when") listenWhen = value;
     else if (option == "--password") password = value;
     else if (option == "--drop-after") dropAfter = std::atol(value.c_str());
+    else if (option == "--stall-after") stallAfter = std::atol(value.c_str());
     else if (option == "--already-on") alreadyOn = value == "yes";
   }
   if (root.empty() || portFile.empty()) {

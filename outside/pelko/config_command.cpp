@@ -57,13 +57,9 @@ std::vector<std::string> settingsFaults() {
   checkDirectory("DOWNLOADS", settings.downloads, faults);
   for (const PhoneBookEntry& entry : settings.phoneBook) {
     const size_t before = faults.size();
-    checkEntry(entry, faults);
-    if (faults.size() != before) continue;
-    std::ifstream in(resolveExisting(entry.script));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Script script;
-    std::vector<std::string> ignored;
-    parseScript(text, script, ignored);
+    checkEntry(entry, script, faults);
+    if (faults.size() != before) continue;
     std::string password, why;
     if (usesPlaceholder(script, "{password}") && !readPassword(settings.passwords, entry.number, password, why)) {
       faults.push_back(std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] " + why);

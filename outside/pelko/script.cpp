@@ -3,14 +3,10 @@
 #include <cctype>
 #include <sstream>
 
+#include "text_file.h"
+
 namespace {
 constexpr const char* sectionNames[] = {"", "login", "list", "download", "upload", "logoff"};
-
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
 
 // The words of a line: bare words, and quoted texts with their escapes decoded.
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted, std::string& why) {

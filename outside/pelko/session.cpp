@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "exit_codes.h"
 #include "monotonic.h"
@@ -261,14 +260,6 @@ int runSection(Call& call, const Script& script, ScriptSection section) {
   return exitSuccess;
 }
 
-bool readScript(const PhoneBookEntry& entry, Script& script) {
-  std::ifstream in(resolveExisting(entry.script), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> errors;
-  return parseScript(text.str(), script, errors);
-}
-
 // The upload list's files as host paths; false (having said which) when one is not there.
 bool readUploadList(const std::string& listDos, std::vector<std::string>& uploads) {
   const std::string listHost = resolveExisting(listDos);
@@ -359,10 +350,10 @@ int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
 
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests) {
   std::vector<std::string> errors;
-  checkEntry(entry, errors);
-  for (const std::string& error : errors) say(error);
   Script script;
-  if (!errors.empty() || !readScript(entry, script)) {
+  checkEntry(entry, script, errors);
+  for (const std::string& error : errors) say(error);
+  if (!errors.empty()) {
     say("Run \"pelko config\" to put PELKO.CFG right.");
     return exitConfigError;
   }

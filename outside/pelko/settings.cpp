@@ -1,28 +1,12 @@
 #include "settings.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/dos_paths.h"
-#include "script.h"
 #include "telnet.h"
+#include "text_file.h"
 
 namespace {
-std::string trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-bool readText(const std::string& host, std::string& text) {
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
-}
-
 // A list is saved under a plain DOS name in the list directory, never elsewhere.
 bool plainDosName(const std::string& name) {
   const size_t dot = name.find('.');
@@ -110,6 +94,20 @@ bool loadSettings(Settings& settings, std::vector<std::string>& errors) {
   return errors.size() == errorsBefore;
 }
 
+bool loadBoardScript(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors) {
+  std::string text;
+  const std::string host = resolveExisting(entry.script);
+  if (host.empty() || !readText(host, text)) {
+    errors.push_back(std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number +
+                     "] SCRIPT=" + entry.script + " was not found");
+    return false;
+  }
+  std::vector<std::string> faults;
+  const bool parsed = parseScript(text, script, faults);
+  for (const std::string& fault : faults) errors.push_back(entry.script + ":" + fault);
+  return parsed;
+}
+
 const PhoneBookEntry* findBoard(const Settings& settings, const std::string& number) {
   for (const PhoneBookEntry& entry : settings.phoneBook) {
     if (entry.number == number) return &entry;
@@ -117,7 +115,7 @@ const PhoneBookEntry* findBoard(const Settings& settings, const std::string& num
   return nullptr;
 }
 
-void checkEntry(const PhoneBookEntry& entry, std::vector<std::string>& errors) {
+void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors) {
   const std::string where = std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] ";
   std::string host;
   int port = 0;
@@ -129,17 +127,8 @@ void checkEntry(const PhoneBookEntry& entry, std::vector<std::string>& errors) {
     errors.push_back(where + "needs SCRIPT=, the file of its login script");
     return;
   }
-  std::string text;
-  const std::string scriptHost = resolveExisting(entry.script);
-  if (scriptHost.empty() || !readText(scriptHost, text)) {
-    errors.push_back(where + "SCRIPT=" + entry.script + " was not found");
-    return;
-  }
-  Script script;
-  std::vector<std::string> faults;
-  parseScript(text, script, faults);
-  for (const std::string& fault : faults) errors.push_back(entry.script + ":" + fault);
-  if (faults.empty() && !sectionHas(script, listSteps, StepKind::capture)) {
+  if (!loadBoardScript(entry, script, errors)) return;
+  if (!sectionHas(script, listSteps, StepKind::capture)) {
     errors.push_back(entry.script + ": the [list] section needs a capture step for the new-file list");
   }
   if (usesPlaceholder(script, "{user}") && entry.user.empty()) errors.push_back(where + "its script sends {user}: needs USER=");

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "script.h"
+
 constexpr const char* settingsFile = "PELKO.CFG";
 
 struct PhoneBookEntry {
@@ -36,9 +38,11 @@ struct Settings {
 bool loadSettings(Settings& settings, std::vector<std::string>& errors);
 // The phone book's entry for the number, or null.
 const PhoneBookEntry* findBoard(const Settings& settings, const std::string& number);
-// Checks an entry in depth: its address, its list name, its script (read and parsed) and what
-// the script needs (a user name, the password file). Faults go to errors.
-void checkEntry(const PhoneBookEntry& entry, std::vector<std::string>& errors);
+// Reads and parses the entry's script; false with its faults ("SCRIPT:LINE: what") in errors.
+bool loadBoardScript(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors);
+// Checks an entry in depth: its address, its list name, its script (read and parsed into
+// script) and the user name the script may need. Faults go to errors.
+void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors);
 // A directory path with its closing backslash.
 std::string withBackslash(std::string directory);
 // The commented PELKO.CFG that "pelko config" starts from.

@@ -62,9 +62,12 @@ same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
 shows 'Received the new-file list, 79 bytes, saved as C:\PELKO\TESTBBS.TXT'
 shows '[login] send "{password}\r"'
 if grep -q sesame "$work/out.txt"; then fail "the password is in the transcript"; else pass; fi
-for seen in "terminal type ANSI" "window 80 x 25" "client WILL 0" "client DO 0" "client DO 3" "client DO 1"; do
+for seen in "terminal type ANSI" "window 80 x 25" "client WILL 0" "client DO 0" "client DO 3" "client DO 1" \
+            "client WONT 39" "client DONT 5"; do
   if grep -qx "$seen" "$work/plain/board.log"; then pass; else fail "the board did not see: $seen"; cat "$work/plain/board.log"; fi
 done
+twice=$(grep '^client' "$work/plain/board.log" | sort | uniq -d)
+[ -z "$twice" ] && pass || fail "options answered more than once (a negotiation loop): $twice"
 
 call 0 ALLBYTES.BIN BIG.DAT
 same "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/ALLBYTES.BIN"

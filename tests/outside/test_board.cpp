@@ -30,7 +30,7 @@
 
 namespace {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
-constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, STATUS = 5, TTYPE = 24, NAWS = 31, NEW_ENVIRON = 39;
 
 std::string root, password = "sesame";
 bool alreadyOn = false;
@@ -222,7 +222,9 @@ void download(std::istringstream& names) {
 
 void session() {
   sendRaw(std::string{char(IAC), char(WILL), char(ECHO_), char(IAC), char(WILL), char(SGA), char(IAC), char(DO), char(TTYPE),
-                      char(IAC), char(DO), char(NAWS), char(IAC), char(WILL), char(BINARY), char(IAC), char(DO), char(BINARY)});
+                      char(IAC), char(DO), char(NAWS), char(IAC), char(WILL), char(BINARY), char(IAC), char(DO), char(BINARY),
+                      // and two options a BBS client has no use for, to be refused
+                      char(IAC), char(DO), char(NEW_ENVIRON), char(IAC), char(WILL), char(STATUS)});
   sendText("\r\nKestrin test board\r\n\r\nLogin: ");
   const std::string user = readLine(true);
   sendText("Password: ");

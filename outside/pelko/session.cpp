@@ -349,6 +349,9 @@ int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
 }  // namespace
 
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests) {
+  std::string commandLine = entry.number;
+  for (const std::string& request : requests) commandLine += " " + request;
+  startCallLog(commandLine);
   std::vector<std::string> errors;
   Script script;
   checkEntry(entry, script, errors);

@@ -28,10 +28,10 @@ start_board() {
 }
 
 # The caller's directory: PELKO.CFG with one board at the port, its script and password.
-caller() {  # port [script]
+caller() {  # port [script file]
   rm -rf "$work/home"
   mkdir -p "$work/home/PELKO/FILES"
-  cp "$fixtures/${2:-TESTBBS.SCR}" "$work/home/TESTBBS.SCR"
+  cp "${2:-$fixtures/TESTBBS.SCR}" "$work/home/TESTBBS.SCR"
   printf 'LISTS=C:\\PELKO\\\r\nDOWNLOADS=C:\\PELKO\\FILES\\\r\nPASSWORDS=C:\\PELKO.PWD\r\n[1-503-555-0199]\r\nADDRESS=127.0.0.1:%s\r\nUSER=GUEST\r\nSCRIPT=C:\\TESTBBS.SCR\r\nLIST=TESTBBS.TXT\r\n' \
     "$1" >"$work/home/PELKO.CFG"
   printf '1-503-555-0199=sesame\n' >"$work/home/PELKO.PWD"
@@ -62,6 +62,11 @@ same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
 shows 'Received the new-file list, 79 bytes, saved as C:\PELKO\TESTBBS.TXT'
 shows '[login] send "{password}\r"'
 if grep -q sesame "$work/out.txt"; then fail "the password is in the transcript"; else pass; fi
+if grep -q '^--- .* pelko 1-503-555-0199 \*$' "$work/home/PELKO.LOG" && grep -qF 'Received the new-file list' "$work/home/PELKO.LOG"; then
+  pass
+else
+  fail "PELKO.LOG lacks the call"
+fi
 for seen in "terminal type ANSI" "window 80 x 25" "client WILL 0" "client DO 0" "client DO 3" "client DO 1" \
             "client WONT 39" "client DONT 5"; do
   if grep -qx "$seen" "$work/plain/board.log"; then pass; else fail "the board did not see: $seen"; cat "$work/plain/board.log"; fi
@@ -126,10 +131,17 @@ code=$?
 shows 'The transfer failed: Pelko was told to stop; nothing of it was kept.'
 if [ -z "$(ls -A "$work/home/PELKO/FILES")" ]; then pass; else fail "a stopped transfer left: $(ls -A "$work/home/PELKO/FILES")"; fi
 
-start_board slow
-caller "$port" SLOW.SCR
+start_board slow --echo-password yes
+caller "$port" "$fixtures/SLOW.SCR"
 call 7 '*'
 shows 'Timed out after 1 seconds waiting for "Menu> ".'
+# The board echoes the password and then stops at its "more" prompt: the timeout's quote of
+# what it sent last shows the password as ****, and so does the log.
+grep -v -e '--More--' "$fixtures/SLOW.SCR" >"$work/NOMORE.SCR"
+caller "$port" "$work/NOMORE.SCR"
+call 7 '*'
+shows 'Password: ****\r\n\r\nWelcome, GUEST.'
+if grep -q sesame "$work/out.txt" "$work/home/PELKO.LOG"; then fail "an echoed password was shown or logged"; else pass; fi
 
 (cd "$work/home" && "$pelko" 9-999-999-9999 '*') >"$work/out.txt"
 [ $? = 10 ] && pass || fail "an unknown number is not exit 10"

@@ -3,7 +3,7 @@
 // uploads through rz. It keeps its own telnet code, so the client's is checked against another.
 //
 //   test_board --root DIR --port-file FILE [--listen-when FILE] [--password PW]
-//              [--already-on yes] [--drop-after BYTES] [--stall-after BYTES]
+//              [--already-on yes] [--echo-password yes] [--drop-after BYTES] [--stall-after BYTES]
 //
 // DIR holds NEWFILES.TXT, FILES/ (what can be downloaded) and UPLOADS/ (what comes in); the
 // board notes what it saw in DIR/board.log. The chosen port is written to FILE. With
@@ -33,7 +33,7 @@ constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251,
 constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, STATUS = 5, TTYPE = 24, NAWS = 31, NEW_ENVIRON = 39;
 
 std::string root, password = "sesame";
-bool alreadyOn = false;
+bool alreadyOn = false, echoPassword = false;
 long dropAfter = -1, stallAfter = -1;
 int client = -1;
 
@@ -228,7 +228,7 @@ void session() {
   sendText("\r\nKestrin test board\r\n\r\nLogin: ");
   const std::string user = readLine(true);
   sendText("Password: ");
-  if (user != "GUEST" || readLine(false) != password) {
+  if (user != "GUEST" || readLine(echoPassword) != password) {
     note("login refused");
     sendText("Wrong password.\r\n");
     return;
@@ -277,6 +277,7 @@ int main(int argc, char** argv) {
     else if (option == "--drop-after") dropAfter = std::atol(value.c_str());
     else if (option == "--stall-after") stallAfter = std::atol(value.c_str());
     else if (option == "--already-on") alreadyOn = value == "yes";
+    else if (option == "--echo-password") echoPassword = value == "yes";
   }
   if (root.empty() || portFile.empty()) {
     std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");

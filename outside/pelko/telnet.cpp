@@ -123,48 +123,7 @@ int connectWithin(const addrinfo* address, int timeoutMs, int& error) {
   close(s);
   return -1;
 }
-}  // namespace
-
-bool splitAddress(std::string_view address, std::string& host, int& port) {
-  const size_t colon = address.rfind(':');
-  host = std::string(address.substr(0, colon));
-  port = 23;
-  if (colon != std::string_view::npos) {
-    const std::string_view digits = address.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    port = std::stoi(std::string(digits));
-    if (port < 1 || port > 65535) return false;
-  }
-  return !host.empty() && host.find_first_of(" \t") == std::string::npos;
-}
-
-bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutSeconds, std::string& why) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-  if (lookup != 0) {
-    why = gai_strerror(lookup);
-    return false;
-  }
-  int error = 0;
-  for (const addrinfo* a = found; a != nullptr && link.socket < 0; a = a->ai_next) {
-    link.socket = connectWithin(a, timeoutSeconds * 1000, error);
-  }
-  freeaddrinfo(found);
-  if (link.socket < 0) {
-    why = error == ETIMEDOUT ? "No answer within " + std::to_string(timeoutSeconds) + " seconds" : std::strerror(error);
-    return false;
-  }
-  // Binary both ways and no go-aheads, asked for at once.
-  std::string asks;
-  command(asks, WILL, optBinary);
-  command(asks, DO, optBinary);
-  command(asks, DO, optSga);
-  link.localAsked[optBinary] = link.remoteAsked[optBinary] = link.remoteAsked[optSga] = true;
-  return sendAll(link.socket, asks);
-}
-
+// Bytes received to data; option answers are appended to replies.
 void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies) {
   for (const char byte : received) {
     const auto c = static_cast<unsigned char>(byte);
@@ -215,6 +174,7 @@ void telnetDecode(Telnet& link, std::string_view received, std::string& data, st
   }
 }
 
+// Data as telnet sends it: IAC doubled, a bare CR as CR NUL while our side is not BINARY.
 std::string telnetEncode(const Telnet& link, std::string_view data) {
   std::string out;
   out.reserve(data.size() + 16);
@@ -225,6 +185,56 @@ std::string telnetEncode(const Telnet& link, std::string_view data) {
     if (c == '\r' && !link.local[optBinary] && (i + 1 == data.size() || data[i + 1] != '\n')) out += '\0';
   }
   return out;
+}
+}  // namespace
+
+bool splitAddress(std::string_view address, std::string& host, int& port) {
+  size_t colon = address.rfind(':');
+  if (!address.empty() && address[0] == '[') {
+    const size_t close = address.find(']');
+    if (close == std::string_view::npos) return false;
+    host = std::string(address.substr(1, close - 1));
+    colon = close + 1 < address.size() && address[close + 1] == ':' ? close + 1 : std::string_view::npos;
+    if (colon == std::string_view::npos && close + 1 != address.size()) return false;
+  } else {
+    if (colon != std::string_view::npos && address.find(':') != colon) return false;  // IPv6 needs brackets
+    host = std::string(address.substr(0, colon));
+  }
+  port = 23;
+  if (colon != std::string_view::npos) {
+    const std::string_view digits = address.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    port = std::stoi(std::string(digits));
+    if (port < 1 || port > 65535) return false;
+  }
+  return !host.empty() && host.find_first_of(" \t") == std::string::npos;
+}
+
+bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutSeconds, std::string& why) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+  if (lookup != 0) {
+    why = gai_strerror(lookup);
+    return false;
+  }
+  int error = 0;
+  for (const addrinfo* a = found; a != nullptr && link.socket < 0; a = a->ai_next) {
+    link.socket = connectWithin(a, timeoutSeconds * 1000, error);
+  }
+  freeaddrinfo(found);
+  if (link.socket < 0) {
+    why = error == ETIMEDOUT ? "No answer within " + std::to_string(timeoutSeconds) + " seconds" : std::strerror(error);
+    return false;
+  }
+  // Binary both ways and no go-aheads, asked for at once.
+  std::string asks;
+  command(asks, WILL, optBinary);
+  command(asks, DO, optBinary);
+  command(asks, DO, optSga);
+  link.localAsked[optBinary] = link.remoteAsked[optBinary] = link.remoteAsked[optSga] = true;
+  return sendAll(link.socket, asks);
 }
 
 ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {

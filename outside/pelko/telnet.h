@@ -23,18 +23,14 @@ struct Telnet {
 
 enum class ReadResult { data, timeout, closed };
 
-// Connects to host[:port] (port 23 by default) within timeoutSeconds and asks for the
-// options; false with a reason such as "Connection refused".
+// Connects to the host's port within timeoutSeconds and asks for the options; false with a
+// reason such as "Connection refused".
 bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutSeconds, std::string& why);
 // Appends what arrives within timeoutMs to data, having answered any option commands in it.
 ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs);
 // Sends data as telnet data: IAC doubled, and a bare CR as CR NUL while the line is not BINARY.
 bool telnetWrite(Telnet& link, std::string_view data);
 void telnetClose(Telnet& link);
-
-// The decoding and encoding alone, for the tests and the relay: bytes in, data out; option
-// answers are appended to replies.
-void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies);
-std::string telnetEncode(const Telnet& link, std::string_view data);
-// Splits "host[:port]"; false for a bad port or an empty host.
+// Splits "host[:port]" (an IPv6 host in brackets, port 23 when none is given); false for a bad
+// port or an empty host.
 bool splitAddress(std::string_view address, std::string& host, int& port);

@@ -20,6 +20,19 @@ constexpr int finHeaderLength = 6;
 // "08", 8 hex digits of flags and 4 of CRC follow "**\x18B", then CR and LF (or LF | 0x80).
 constexpr int finLineLength = 4 + 2 + 8 + 4 + 2;
 
+// Finds where the board's side of a transfer ends in the stream it sends: for a board that
+// sends, just after the "OO" that follows its ZFIN; for a board that receives, after its ZFIN
+// header's line end. Fed chunk by chunk.
+struct TransferEnd {
+  bool receiving = true;
+  int matched = 0;  // characters of the ZFIN header's start matched so far
+  bool finSeen = false;
+  int afterFin = 0;  // bytes since the ZFIN header's start
+  int os = 0;        // "O"s in a row since ZFIN
+  // The offset in chunk just past the end, or npos.
+  size_t scan(const std::string& chunk);
+};
+
 // The program with pipes for its standard input and output; -1 with the reason when it could
 // not be started (the exec failure comes back through a close-on-exec pipe).
 pid_t startProgram(const std::vector<std::string>& program, const std::string& directory, int& toChild,
@@ -60,8 +73,6 @@ pid_t startProgram(const std::vector<std::string>& program, const std::string& d
   if (pid > 0) waitpid(pid, nullptr, 0);
   return -1;
 }
-}  // namespace
-
 size_t TransferEnd::scan(const std::string& chunk) {
   for (size_t i = 0; i < chunk.size(); ++i) {
     const char c = chunk[i];
@@ -86,6 +97,7 @@ size_t TransferEnd::scan(const std::string& chunk) {
   }
   return std::string::npos;
 }
+}  // namespace
 
 bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::string>& program,
                  const std::string& directory, bool receiving, int idleSeconds, std::string& why) {

@@ -14,15 +14,3 @@
 bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::string>& program,
                  const std::string& directory, bool receiving, int idleSeconds, std::string& why);
 
-// Finds where the board's side of a transfer ends in the stream it sends: for a board that
-// sends, just after the "OO" that follows its ZFIN; for a board that receives, after its ZFIN
-// header's line end. Fed chunk by chunk; end() is npos until found.
-struct TransferEnd {
-  bool receiving = true;
-  int matched = 0;       // characters of the ZFIN header's start matched so far
-  bool finSeen = false;
-  int afterFin = 0;      // bytes since the ZFIN header's start
-  int os = 0;            // "O"s in a row since ZFIN
-  // The offset in chunk just past the end, or npos.
-  size_t scan(const std::string& chunk);
-};

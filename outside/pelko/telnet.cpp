@@ -123,69 +123,6 @@ int connectWithin(const addrinfo* address, int timeoutMs, int& error) {
   close(s);
   return -1;
 }
-// Bytes received to data; option answers are appended to replies.
-void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies) {
-  for (const char byte : received) {
-    const auto c = static_cast<unsigned char>(byte);
-    switch (link.state) {
-      case inData:
-        if (c == IAC) {
-          link.state = afterIac;
-        } else if (c == 0 && link.lastWasCr && !link.remote[optBinary]) {
-          link.lastWasCr = false;  // CR NUL is a bare CR
-        } else {
-          data += byte;
-          link.lastWasCr = c == '\r';
-        }
-        break;
-      case afterIac:
-        if (c == IAC) {
-          data += byte;
-          link.lastWasCr = false;
-          link.state = inData;
-        } else if (c >= WILL) {
-          link.verb = c;
-          link.state = afterVerb;
-        } else if (c == SB) {
-          link.subnegotiation.clear();
-          link.state = inSub;
-        } else {
-          link.state = inData;  // NOP, GA, AYT and the like carry nothing we need
-        }
-        break;
-      case afterVerb:
-        negotiate(link, link.verb, c, replies);
-        link.state = inData;
-        break;
-      case inSub:
-        if (c == IAC) link.state = inSubIac;
-        else if (link.subnegotiation.size() < 256) link.subnegotiation += byte;
-        break;
-      case inSubIac:
-        if (c == SE) {
-          subnegotiation(link, replies);
-          link.state = inData;
-        } else {
-          if (c == IAC && link.subnegotiation.size() < 256) link.subnegotiation += byte;
-          link.state = inSub;
-        }
-        break;
-    }
-  }
-}
-
-// Data as telnet sends it: IAC doubled, a bare CR as CR NUL while our side is not BINARY.
-std::string telnetEncode(const Telnet& link, std::string_view data) {
-  std::string out;
-  out.reserve(data.size() + 16);
-  for (size_t i = 0; i < data.size(); ++i) {
-    const auto c = static_cast<unsigned char>(data[i]);
-    out += data[i];
-    if (c == IAC) out += data[i];
-    if (c == '\r' && !link.local[optBinary] && (i + 1 == data.size() || data[i + 1] != '\n')) out += '\0';
-  }
-  return out;
-}
 }  // namespace
 
 bool splitAddress(std::string_view address, std::string& host, int& port) {
@@ -237,6 +174,67 @@ bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutS
   return sendAll(link.socket, asks);
 }
 
+void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies) {
+  for (const char byte : received) {
+    const auto c = static_cast<unsigned char>(byte);
+    switch (link.state) {
+      case inData:
+        if (c == IAC) {
+          link.state = afterIac;
+        } else if (c == 0 && link.lastWasCr && !link.remote[optBinary]) {
+          link.lastWasCr = false;  // CR NUL is a bare CR
+        } else {
+          data += byte;
+          link.lastWasCr = c == '\r';
+        }
+        break;
+      case afterIac:
+        if (c == IAC) {
+          data += byte;
+          link.lastWasCr = false;
+          link.state = inData;
+        } else if (c >= WILL) {
+          link.verb = c;
+          link.state = afterVerb;
+        } else if (c == SB) {
+          link.subnegotiation.clear();
+          link.state = inSub;
+        } else {
+          link.state = inData;  // NOP, GA, AYT and the like carry nothing we need
+        }
+        break;
+      case afterVerb:
+        negotiate(link, link.verb, c, replies);
+        link.state = inData;
+        break;
+      case inSub:
+        if (c == IAC) link.state = inSubIac;
+        else if (link.subnegotiation.size() < 256) link.subnegotiation += byte;
+        break;
+      case inSubIac:
+        if (c == SE) {
+          subnegotiation(link, replies);
+          link.state = inData;
+        } else {
+          if (c == IAC && link.subnegotiation.size() < 256) link.subnegotiation += byte;
+          link.state = inSub;
+        }
+        break;
+    }
+  }
+}
+
+std::string telnetEncode(const Telnet& link, std::string_view data) {
+  std::string out;
+  out.reserve(data.size() + 16);
+  for (size_t i = 0; i < data.size(); ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    out += data[i];
+    if (c == IAC) out += data[i];
+    if (c == '\r' && !link.local[optBinary] && (i + 1 == data.size() || data[i + 1] != '\n')) out += '\0';
+  }
+  return out;
+}
 ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
   if (link.closed) return ReadResult::closed;
   const long long deadline = monotonicMs() + timeoutMs;

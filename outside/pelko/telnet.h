@@ -31,6 +31,10 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs);
 // Sends data as telnet data: IAC doubled, and a bare CR as CR NUL while the line is not BINARY.
 bool telnetWrite(Telnet& link, std::string_view data);
 void telnetClose(Telnet& link);
+// The stream alone (for reads, writes and the fuzz target): bytes received to data, with the
+// answers to option commands appended to replies; and data as telnet sends it.
+void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies);
+std::string telnetEncode(const Telnet& link, std::string_view data);
 // Splits "host[:port]" (an IPv6 host in brackets, port 23 when none is given); false for a bad
 // port or an empty host.
 bool splitAddress(std::string_view address, std::string& host, int& port);

@@ -109,7 +109,7 @@ caller "$port"
 call 3 '*'
 shows 'No connection: Connection refused.'
 touch "$work/late.open"
-sleep 0.2
+for _ in $(seq 200); do grep -q listening "$work/late/board.log" 2>/dev/null && break; sleep 0.05; done
 call 0 '*'
 
 start_board dropping --drop-after 200000

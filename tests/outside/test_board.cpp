@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
   struct stat info;
   while (!listenWhen.empty() && stat(listenWhen.c_str(), &info) != 0) usleep(20000);
   if (listen(server, 8) != 0) return 1;
+  note("listening");
   signal(SIGCHLD, SIG_IGN);
   for (;;) {
     client = accept(server, nullptr, nullptr);

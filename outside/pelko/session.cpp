@@ -42,6 +42,7 @@ struct Call {
   std::string downloadsDos, downloadsHost;
   std::vector<std::string> uploads;  // host paths
   std::vector<std::string> received;
+  std::string scriptName;  // the script's DOS path, to say where a call stopped
 };
 
 std::string expanded(const Call& call, std::string text) {
@@ -255,7 +256,10 @@ int runSection(Call& call, const Script& script, ScriptSection section) {
   for (const Step& step : script.sections[section]) {
     say("[" + std::string(sectionNames[section]) + "] " + masked(step.source));
     const int result = runStep(call, step);
-    if (result != exitSuccess) return result;
+    if (result != exitSuccess) {
+      say("The call stopped at line " + std::to_string(step.line) + " of " + call.scriptName + ".");
+      return result;
+    }
   }
   return exitSuccess;
 }
@@ -361,6 +365,7 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
     return exitConfigError;
   }
   Call call;
+  call.scriptName = entry.script;
   std::vector<std::string> downloads;
   bool wantsList = false, wantsUpload = false;
   int result = prepare(call, settings, entry, script, requests, downloads, wantsList, wantsUpload);

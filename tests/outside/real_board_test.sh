@@ -135,6 +135,7 @@ start_board slow --echo-password yes
 caller "$port" "$fixtures/SLOW.SCR"
 call 7 '*'
 shows 'Timed out after 1 seconds waiting for "Menu> ".'
+shows 'The call stopped at line 13 of C:\TESTBBS.SCR.'
 # The board echoes the password and then stops at its "more" prompt: the timeout's quote of
 # what it sent last shows the password as ****, and so does the log.
 grep -v -e '--More--' "$fixtures/SLOW.SCR" >"$work/NOMORE.SCR"

@@ -228,31 +228,58 @@ int runProgram(const std::vector<std::string>& arguments) {
   return result;
 }
 
-InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-  InputPipe started;
+namespace {
+// The program with a pipe as its standard input and, withOutput, one as its standard output,
+// run in directory (here when empty); pid -1 when it could not be started.
+PipedProgram startPiped(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                        const std::string& directory, bool withOutput) {
+  PipedProgram started;
   const std::string program = arguments.empty() ? std::string() : findProgram(arguments[0], false);
-  int data[2], errorPipe[2];
-  if (program.empty() || pipe2(data, O_CLOEXEC) != 0) return started;
-  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-    close(data[0]);
-    close(data[1]);
+  int input[2] = {-1, -1}, output[2] = {-1, -1}, errorPipe[2] = {-1, -1};
+  const auto closeAll = [&] {
+    for (int fd : {input[0], input[1], output[0], output[1], errorPipe[0], errorPipe[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  };
+  if (program.empty() || pipe2(input, O_CLOEXEC) != 0 || (withOutput && pipe2(output, O_CLOEXEC) != 0) ||
+      pipe2(errorPipe, O_CLOEXEC) != 0) {
+    closeAll();
     return started;
   }
   const pid_t child = fork();
   if (child == 0) {
-    giveDescriptor(data[0], STDIN_FILENO);
+    giveDescriptor(input[0], STDIN_FILENO);
+    if (withOutput) giveDescriptor(output[1], STDOUT_FILENO);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) {
+      const int error = errno;
+      (void)!write(errorPipe[1], &error, sizeof error);
+      _exit(127);
+    }
     execInChild(program, arguments, environment, errorPipe[1]);
   }
-  close(data[0]);
   close(errorPipe[1]);
-  if (child < 0 || execFailed(errorPipe[0])) {
-    close(data[1]);
+  errorPipe[1] = -1;
+  const bool failed = child < 0 || execFailed(errorPipe[0]);
+  errorPipe[0] = -1;  // execFailed closed it
+  if (failed) {
+    closeAll();
     if (child > 0) waitpid(child, nullptr, 0);
     return started;
   }
-  started.fd = data[1];
-  started.pid = child;
+  close(input[0]);
+  if (withOutput) close(output[1]);
+  started = {input[1], output[0], child};
   return started;
+}
+}  // namespace
+
+InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  const PipedProgram started = startPiped(arguments, environment, "", false);
+  return started.pid < 0 ? InputPipe{} : InputPipe{started.input, started.pid};
+}
+
+PipedProgram startWithPipes(const std::vector<std::string>& arguments, const std::string& directory) {
+  return startPiped(arguments, {}, directory, true);
 }
 
 int finishInputPipe(InputPipe& pipe) {

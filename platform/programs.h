@@ -37,6 +37,14 @@ struct InputPipe {
 InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
 // Closes the pipe and waits for the program: its status as runProgram gives it.
 int finishInputPipe(InputPipe& pipe);
+// A program started in a directory with pipes as its standard input and output (standard
+// error inherited), for a relay of its bytes; pid is -1 when it could not be started.
+struct PipedProgram {
+  int input = -1;
+  int output = -1;
+  int pid = -1;
+};
+PipedProgram startWithPipes(const std::vector<std::string>& arguments, const std::string& directory);
 
 // Starts a program with its arguments (no interpreter) on the terminal as it is, and waits:
 // the exit code, 256 plus the signal number when a signal ended it, -1 when it cannot start.

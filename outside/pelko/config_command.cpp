@@ -1,16 +1,15 @@
 #include "config_command.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 #include "exit_codes.h"
 #include "platform/dos_paths.h"
+#include "platform/programs.h"
 #include "script.h"
 #include "secrets.h"
+#include "settings.h"
 #include "transcript.h"
 
 namespace {
@@ -24,16 +23,10 @@ std::string editorCommand() {
 }
 
 // The editor command may hold options ("emacs -nw"), so the shell splits it; the file travels
-// as an argument, never inside the command text. Its exit code, 127 when it cannot start.
-int runEditor(const std::string& editor, const std::string& file) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", (editor + " \"$1\"").c_str(), "sh", file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0) return 127;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+// as an argument, never inside the command text. False when it could not start.
+bool runEditor(const std::string& editor, const std::string& file) {
+  const int status = runProgram({"/bin/sh", "-c", editor + " \"$1\"", "sh", file});
+  return status >= 0 && status != 127;
 }
 
 void checkDirectory(const std::string& key, const std::string& dos, std::vector<std::string>& faults) {
@@ -47,10 +40,9 @@ bool askAgain() {
   if (!std::getline(std::cin, answer)) return false;
   return answer.empty() || answer[0] == 'y' || answer[0] == 'Y';
 }
-}  // namespace
-
-std::vector<std::string> settingsFaults() {
-  Settings settings;
+// Every fault of PELKO.CFG, the scripts it names and the password file, as "FILE:LINE: what";
+// settings holds what was read.
+std::vector<std::string> settingsFaults(Settings& settings) {
   std::vector<std::string> faults;
   loadSettings(settings, faults);  // what it could read is checked further
   checkDirectory("LISTS", settings.lists, faults);
@@ -67,6 +59,7 @@ std::vector<std::string> settingsFaults() {
   }
   return faults;
 }
+}  // namespace
 
 int configure() {
   const std::string existing = resolveExisting(settingsFile);
@@ -80,12 +73,14 @@ int configure() {
     }
   }
   const std::string editor = editorCommand();
+  Settings settings;
   for (;;) {
-    if (runEditor(editor, host) == 127) {
+    if (!runEditor(editor, host)) {
       say("The editor \"" + editor + "\" could not be started; set VISUAL or EDITOR to your editor.");
       return exitConfigError;
     }
-    const std::vector<std::string> faults = settingsFaults();
+    settings = Settings{};
+    const std::vector<std::string> faults = settingsFaults(settings);
     if (faults.empty()) break;
     say(std::string(settingsFile) + " has " + std::to_string(faults.size()) + (faults.size() == 1 ? " fault:" : " faults:"));
     for (const std::string& fault : faults) say("  " + fault);
@@ -94,9 +89,6 @@ int configure() {
       return exitConfigError;
     }
   }
-  Settings settings;
-  std::vector<std::string> none;
-  loadSettings(settings, none);
   say(std::string(settingsFile) + " is in order: " + std::to_string(settings.phoneBook.size()) +
       " board(s) in the phone book.");
   std::cout << "Press Enter to return." << std::flush;

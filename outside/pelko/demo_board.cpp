@@ -15,6 +15,7 @@
 #include "platform/dos_wildcards.h"
 #include "settings.h"
 #include "transcript.h"
+#include "upload_list.h"
 
 namespace {
 std::map<std::string, std::string> readKeyValues(const std::string& hostPath) {
@@ -112,19 +113,15 @@ int download(const Board& board, const Settings& settings, const std::string& pa
 }
 
 int upload(const Board& board, const std::string& listDos) {
-  const std::string listHost = resolveExisting(listDos);
-  std::ifstream list(listHost);
-  if (listHost.empty() || !list) {
+  std::vector<std::string> lines;
+  if (!readUploadList(listDos, lines)) {
     sayAndPause("Upload list not found: " + listDos);
     return exitFileMissing;
   }
   const std::string uploads = board.hostFolder + "/UPLOADS";
   mkdir(uploads.c_str(), 0777);
   int result = exitSuccess;
-  std::string line;
-  while (std::getline(list, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+  for (const std::string& line : lines) {
     const std::string from = resolveExisting(line);
     const size_t slash = line.rfind('\\');
     const std::string name = slash == std::string::npos ? line : line.substr(slash + 1);

@@ -6,8 +6,6 @@
 #include "text_file.h"
 
 namespace {
-constexpr const char* sectionNames[] = {"", "login", "list", "download", "upload", "logoff"};
-
 // The words of a line: bare words, and quoted texts with their escapes decoded.
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted, std::string& why) {
   size_t i = 0;

@@ -35,6 +35,8 @@ struct Script {
 };
 
 enum ScriptSection { openingSteps, loginSteps, listSteps, downloadSteps, uploadSteps, logoffSteps };
+// Names for the transcript: "start" for the opening lines, then the names in brackets.
+constexpr const char* sectionNames[] = {"start", "login", "list", "download", "upload", "logoff"};
 
 // Reads a script; each fault is appended to errors as "LINE: what is wrong".
 bool parseScript(const std::string& text, Script& script, std::vector<std::string>& errors);

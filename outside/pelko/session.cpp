@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "exit_codes.h"
 #include "monotonic.h"
@@ -18,12 +17,12 @@
 #include "stop_signals.h"
 #include "telnet.h"
 #include "transcript.h"
+#include "upload_list.h"
 #include "zmodem.h"
 
 namespace {
 constexpr int connectSeconds = 20;
 constexpr int transferIdleSeconds = 60;
-constexpr const char* sectionNames[] = {"start", "login", "list", "download", "upload", "logoff"};
 // What sz sends first: the start of its ZRQINIT header.
 constexpr char zmodemStart[] = "**\x18" "B00";
 
@@ -265,17 +264,13 @@ int runSection(Call& call, const Script& script, ScriptSection section) {
 }
 
 // The upload list's files as host paths; false (having said which) when one is not there.
-bool readUploadList(const std::string& listDos, std::vector<std::string>& uploads) {
-  const std::string listHost = resolveExisting(listDos);
-  std::ifstream list(listHost);
-  if (listHost.empty() || !list) {
+bool uploadFiles(const std::string& listDos, std::vector<std::string>& uploads) {
+  std::vector<std::string> lines;
+  if (!readUploadList(listDos, lines)) {
     say("Upload list not found: " + listDos);
     return false;
   }
-  std::string line;
-  while (std::getline(list, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
+  for (const std::string& line : lines) {
     const std::string host = resolveExisting(line);
     struct stat info;
     if (host.empty() || stat(host.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -295,7 +290,7 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
     if (request == "*") wantsList = true;
     else if (request.rfind("^@", 0) == 0) {
       wantsUpload = true;
-      if (!readUploadList(request.substr(2), call.uploads)) return exitFileMissing;
+      if (!uploadFiles(request.substr(2), call.uploads)) return exitFileMissing;
     } else if (!request.empty()) downloads.push_back(request);
   }
   const struct {

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "monotonic.h"
+#include "platform/programs.h"
 #include "stop_signals.h"
 
 namespace {
@@ -33,46 +33,6 @@ struct TransferEnd {
   size_t scan(const std::string& chunk);
 };
 
-// The program with pipes for its standard input and output; -1 with the reason when it could
-// not be started (the exec failure comes back through a close-on-exec pipe).
-pid_t startProgram(const std::vector<std::string>& program, const std::string& directory, int& toChild,
-                   int& fromChild, std::string& why) {
-  int input[2], output[2], failure[2];
-  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(failure, O_CLOEXEC) != 0) {
-    why = std::strerror(errno);
-    return -1;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int error = 0;
-    if (chdir(directory.c_str()) != 0 || dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0) error = errno;
-    if (error == 0) {
-      std::vector<char*> argv;
-      for (const std::string& word : program) argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(nullptr);
-      signal(SIGPIPE, SIG_DFL);
-      execvp(argv[0], argv.data());
-      error = errno;
-    }
-    (void)!write(failure[1], &error, sizeof error);
-    _exit(127);
-  }
-  close(input[0]);
-  close(output[1]);
-  close(failure[1]);
-  int error = 0;
-  const bool failed = pid < 0 || read(failure[0], &error, sizeof error) == sizeof error;
-  close(failure[0]);
-  toChild = input[1];
-  fromChild = output[0];
-  if (!failed) return pid;
-  why = pid < 0 ? std::strerror(errno)
-                : program[0] + " could not be started (" + std::strerror(error) + "); is lrzsz installed?";
-  close(toChild);
-  close(fromChild);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return -1;
-}
 size_t TransferEnd::scan(const std::string& chunk) {
   for (size_t i = 0; i < chunk.size(); ++i) {
     const char c = chunk[i];
@@ -101,9 +61,14 @@ size_t TransferEnd::scan(const std::string& chunk) {
 
 bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::string>& program,
                  const std::string& directory, bool receiving, int idleSeconds, std::string& why) {
-  int toChild = -1, fromChild = -1;
-  const pid_t pid = startProgram(program, directory, toChild, fromChild, why);
-  if (pid < 0) return false;
+  const PipedProgram started = startWithPipes(program, directory);
+  if (started.pid < 0) {
+    why = program[0] + " could not be started; is lrzsz installed?";
+    return false;
+  }
+  const pid_t pid = started.pid;
+  int toChild = started.input;
+  const int fromChild = started.output;
   fcntl(toChild, F_SETFL, O_NONBLOCK);
   TransferEnd end{receiving};
   std::string forChild, after;

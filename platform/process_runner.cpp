@@ -229,27 +229,32 @@ int runProgram(const std::vector<std::string>& arguments) {
 }
 
 namespace {
-// The program with a pipe as its standard input and, withOutput, one as its standard output,
-// run in directory (here when empty); pid -1 when it could not be started.
+// The program with a pipe as its standard input and, detached, pipes as its standard output
+// and error and a session of its own, so that it cannot reach the terminal; run in directory
+// (here when empty); pid -1 when it could not be started.
 PipedProgram startPiped(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                        const std::string& directory, bool withOutput) {
+                        const std::string& directory, bool detached) {
   PipedProgram started;
   const std::string program = arguments.empty() ? std::string() : findProgram(arguments[0], false);
-  int input[2] = {-1, -1}, output[2] = {-1, -1}, errorPipe[2] = {-1, -1};
+  int input[2] = {-1, -1}, output[2] = {-1, -1}, errors[2] = {-1, -1}, errorPipe[2] = {-1, -1};
   const auto closeAll = [&] {
-    for (int fd : {input[0], input[1], output[0], output[1], errorPipe[0], errorPipe[1]}) {
+    for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1], errorPipe[0], errorPipe[1]}) {
       if (fd >= 0) close(fd);
     }
   };
-  if (program.empty() || pipe2(input, O_CLOEXEC) != 0 || (withOutput && pipe2(output, O_CLOEXEC) != 0) ||
-      pipe2(errorPipe, O_CLOEXEC) != 0) {
+  if (program.empty() || pipe2(input, O_CLOEXEC) != 0 ||
+      (detached && (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0)) || pipe2(errorPipe, O_CLOEXEC) != 0) {
     closeAll();
     return started;
   }
   const pid_t child = fork();
   if (child == 0) {
     giveDescriptor(input[0], STDIN_FILENO);
-    if (withOutput) giveDescriptor(output[1], STDOUT_FILENO);
+    if (detached) {
+      giveDescriptor(output[1], STDOUT_FILENO);
+      giveDescriptor(errors[1], STDERR_FILENO);
+      setsid();
+    }
     if (!directory.empty() && chdir(directory.c_str()) != 0) {
       const int error = errno;
       (void)!write(errorPipe[1], &error, sizeof error);
@@ -267,8 +272,8 @@ PipedProgram startPiped(const std::vector<std::string>& arguments, const std::ve
     return started;
   }
   close(input[0]);
-  if (withOutput) close(output[1]);
-  started = {input[1], output[0], child};
+  if (detached) close(output[1]), close(errors[1]);
+  started = {input[1], output[0], errors[0], child};
   return started;
 }
 }  // namespace

@@ -37,11 +37,13 @@ struct InputPipe {
 InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
 // Closes the pipe and waits for the program: its status as runProgram gives it.
 int finishInputPipe(InputPipe& pipe);
-// A program started in a directory with pipes as its standard input and output (standard
-// error inherited), for a relay of its bytes; pid is -1 when it could not be started.
+// A program started in a directory with pipes as its standard input, output and error, in a
+// session of its own without the terminal, for a relay of its bytes (what it says can then be
+// filtered before anyone sees it); pid is -1 when it could not be started.
 struct PipedProgram {
   int input = -1;
   int output = -1;
+  int errors = -1;
   int pid = -1;
 };
 PipedProgram startWithPipes(const std::vector<std::string>& arguments, const std::string& directory);

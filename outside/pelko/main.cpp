@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ constexpr const char* helpText =
     "   2  wrong command line              8  a transfer failed\n"
     "   3  no connection (or it dropped)   9  configuration error (PELKO.CFG, script, passwords)\n"
     "   4  a requested file was missing   10  no such board\n"
-    "   5  a file could not be written\n"
+    "   5  a file could not be written    12  the board sent more than a limit allows\n"
     "\n"
     "See pelko(1) for PELKO.CFG, the script language and the password file.\n";
 
@@ -65,5 +66,10 @@ int main(int argc, char** argv) {
     std::cout << helpText;
     return exitUsage;
   }
-  return call(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+  try {
+    return call(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+  } catch (const std::bad_alloc&) {
+    say("Failed.  Pelko ran out of memory.  Exit code " + std::to_string(exitOverLimit) + ".");
+    return exitOverLimit;
+  }
 }

@@ -1,7 +1,6 @@
 #include "script.h"
 
 #include <cctype>
-#include <sstream>
 
 #include "text_file.h"
 
@@ -86,7 +85,7 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
     why = "on needs: on \"TEXT\" send \"REPLY\", or on \"TEXT\" fail busy|refused|missing";
     return false;
   } else {
-    why = "unknown step \"" + verb + "\"";
+    why = "unknown step \"" + quotedPart(verb) + "\"";
     return false;
   }
   size_t w = 1;
@@ -110,7 +109,7 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
       case 'n':
       case 's':
         if (present && !secondsWord(words[w], step.seconds)) {
-          why = verb + ": \"" + words[w] + "\" is not 1 to 3600 seconds";
+          why = verb + ": \"" + quotedPart(words[w]) + "\" is not 1 to 3600 seconds";
           return false;
         }
         if (present) ++w;
@@ -144,12 +143,10 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
 }  // namespace
 
 bool parseScript(const std::string& text, Script& script, std::vector<std::string>& errors) {
-  std::istringstream in(text);
-  std::string raw;
   int lineNumber = 0;
   int section = openingSteps;
   const size_t errorsBefore = errors.size();
-  while (std::getline(in, raw)) {
+  for (const std::string& raw : textLines(text)) {
     ++lineNumber;
     const std::string line = trimmed(raw);
     if (line.empty() || line[0] == '#') continue;
@@ -159,7 +156,7 @@ bool parseScript(const std::string& text, Script& script, std::vector<std::strin
       for (int s = loginSteps; s <= logoffSteps; ++s) {
         if (line == "[" + std::string(sectionNames[s]) + "]") found = s;
       }
-      if (found < 0) errors.push_back(where + "unknown section " + line + " (login, list, download, upload, logoff)");
+      if (found < 0) errors.push_back(where + "unknown section " + quotedPart(line) + " (login, list, download, upload, logoff)");
       else if (found < section || (found == section && !script.sections[found].empty()))
         errors.push_back(where + "section " + line + " is out of order or repeated");
       else section = found;

@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/dos_paths.h"
+#include "text_file.h"
 
 namespace {
+constexpr size_t passwordFileMost = 1 << 20;
+
 // A path as the shell takes it, in single quotes unless it needs none.
 std::string forShell(const std::string& path) {
   if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") == std::string::npos) return path;
@@ -20,9 +24,12 @@ std::string forShell(const std::string& path) {
 
 bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why) {
   const std::string host = resolveExisting(dosPath);
-  const int fd = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Never follows a link and never waits on a FIFO: the file must be the user's own.
+  const int fd = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    why = "The password file " + dosPath + " was not found (PASSWORDS= in PELKO.CFG).";
+    why = !host.empty() && errno == ELOOP
+              ? "The password file " + host + " is a symbolic link; refused (it must be a file of its own)."
+              : "The password file " + dosPath + " was not found (PASSWORDS= in PELKO.CFG).";
     return false;
   }
   struct stat info;
@@ -36,20 +43,12 @@ bool readPassword(const std::string& dosPath, const std::string& number, std::st
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     why = "The password file " + host + " may be read by others (mode " + mode +
           "); refusing to use it.  Fix it with: chmod 600 " + forShell(host);
-  } else {
-    char bytes[4096];
-    ssize_t got;
-    while ((got = read(fd, bytes, sizeof bytes)) > 0 && text.size() < 1 << 20) text.append(bytes, static_cast<size_t>(got));
+  } else if (std::string fault; !readOpenText(fd, text, fault, passwordFileMost)) {
+    why = "The password file " + host + " " + fault + "; refusing to use it.";
   }
   close(fd);
   if (!why.empty()) return false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : textLines(text)) {
     if (line.rfind(number + "=", 0) == 0) {
       password = line.substr(number.size() + 1);
       return true;

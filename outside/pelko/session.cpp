@@ -1,13 +1,11 @@
 #include "session.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "downloads.h"
 #include "exit_codes.h"
 #include "monotonic.h"
 #include "platform/dos_paths.h"
@@ -18,11 +16,13 @@
 #include "telnet.h"
 #include "transcript.h"
 #include "upload_list.h"
+#include "work_files.h"
 #include "zmodem.h"
 
 namespace {
 constexpr int connectSeconds = 20;
-constexpr int transferIdleSeconds = 60;
+// What a timeout quotes of the board's last words, and what is kept to cut that from.
+constexpr size_t lastSeenShown = 120, lastSeenKept = 4096;
 // What sz sends first: the start of its ZRQINIT header.
 constexpr char zmodemStart[] = "**\x18" "B00";
 
@@ -33,12 +33,14 @@ struct Trigger {
 struct Call {
   Telnet link;
   std::string pending;  // received and not yet consumed by a step
-  std::string lastSeen;  // the end of what the board sent, for a timeout's message
+  std::string lastSeen;  // the end of what the board sent (raw), for a timeout's message
   std::vector<Trigger> triggers;
   int timeoutSeconds = 30;
+  size_t listLimit = 0;
+  int transferIdleSeconds = 60;
   std::string user, password, files;
   std::string listDos, listHost;
-  std::string downloadsDos, downloadsHost;
+  DownloadRules downloads;
   std::vector<std::string> uploads;  // host paths
   std::vector<std::string> received;
   std::string scriptName;  // the script's DOS path, to say where a call stopped
@@ -58,8 +60,22 @@ std::string expanded(const Call& call, std::string text) {
 void consume(Call& call, size_t length, std::string* sink) {
   if (sink != nullptr) sink->append(call.pending, 0, length);
   call.lastSeen.append(call.pending, 0, length);
-  if (call.lastSeen.size() > 120) call.lastSeen.erase(0, call.lastSeen.size() - 120);
+  if (call.lastSeen.size() > lastSeenKept) call.lastSeen.erase(0, call.lastSeen.size() - lastSeenKept);
   call.pending.erase(0, length);
+}
+
+// Sends the text within the call's timeout; the exit code, having said what went wrong.
+int sendToBoard(Call& call, std::string_view text) {
+  switch (telnetWrite(call.link, text, call.timeoutSeconds * 1000)) {
+    case WriteResult::sent: return exitSuccess;
+    case WriteResult::stopped: say("Stopped."); return exitNoConnection;
+    case WriteResult::timeout:
+      say("The board took nothing that Pelko sent for " + std::to_string(call.timeoutSeconds) + " seconds.");
+      return exitScriptTimeout;
+    case WriteResult::closed: break;
+  }
+  say("The board hung up.");
+  return exitNoConnection;
 }
 
 int failureCode(const std::string& failure) {
@@ -104,10 +120,15 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
         return failureCode(trigger.failure);
       }
       say("  on \"" + shownText(trigger.text) + "\": sent \"" + shownText(trigger.reply) + "\"");
-      if (!telnetWrite(call.link, expanded(call, trigger.reply))) return exitNoConnection;
+      if (const int sent = sendToBoard(call, expanded(call, trigger.reply)); sent != exitSuccess) return sent;
       continue;
     }
     if (call.pending.size() >= longest) consume(call, call.pending.size() - (longest - 1), sink);
+    if (sink != nullptr && sink->size() > call.listLimit) {
+      say("The new-file list passed " + std::to_string(call.listLimit / 1024) +
+          " KB (LISTLIMIT= in PELKO.CFG) before \"" + shownText(targets[0]) + "\" came; the board may never end it.");
+      return exitOverLimit;
+    }
     const long long left = deadline - monotonicMs();
     const ReadResult read =
         left > 0 ? telnetRead(call.link, call.pending, static_cast<int>(std::min(left, 250LL))) : ReadResult::timeout;
@@ -123,54 +144,15 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
       consume(call, call.pending.size(), sink);
       say("Timed out after " + std::to_string(seconds) + " seconds waiting for " +
           (awaited.empty() ? "\"" + shownText(targets[0]) + "\"" : awaited) + ".");
-      say("The board last sent: \"" + shownText(call.lastSeen) + "\"");
+      say("The board last sent: \"" + shownText(maskedTail(call.lastSeen, lastSeenShown)) + "\"");
       return exitScriptTimeout;
     }
   }
 }
 
-bool replaceWholeFile(const std::string& host, const std::string& bytes) {
-  const std::string temporary = host + ".pelko-part";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool written = static_cast<size_t>(write(fd, bytes.data(), bytes.size())) == bytes.size() && fsync(fd) == 0;
-  written = close(fd) == 0 && written && rename(temporary.c_str(), host.c_str()) == 0;
-  if (!written) unlink(temporary.c_str());
-  return written;
-}
-
 long long sizeOf(const std::string& host) {
   struct stat info;
   return stat(host.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-
-// Every regular file that rz left in its private directory, moved into the download directory,
-// or (when the transfer failed) removed; the directory goes too.
-int settleReceived(Call& call, const std::string& privateDirectory, bool keep) {
-  int result = exitSuccess;
-  if (DIR* dir = opendir(privateDirectory.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      const std::string from = privateDirectory + "/" + name;
-      struct stat info;
-      const bool regular = lstat(from.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-      if (keep && regular && rename(from.c_str(), (call.downloadsHost + "/" + name).c_str()) == 0) {
-        say("Received " + shownText(name) + ", " + std::to_string(info.st_size) + " bytes, saved as " +
-            call.downloadsDos + shownText(name));
-        call.received.push_back(name);
-        continue;
-      }
-      if (keep) {
-        say("Could not keep " + shownText(name) + " in " + call.downloadsDos);
-        result = exitCannotWrite;
-      }
-      unlink(from.c_str());
-    }
-    closedir(dir);
-  }
-  rmdir(privateDirectory.c_str());
-  return result;
 }
 
 int receiveFiles(Call& call, const Step& step) {
@@ -184,21 +166,27 @@ int receiveFiles(Call& call, const Step& step) {
     return exitSuccess;
   }
   call.pending.insert(0, zmodemStart);
-  std::string privateDirectory = call.downloadsHost + "/.pelko-XXXXXX";
-  if (mkdtemp(privateDirectory.data()) == nullptr) {
-    say("Cannot write in " + call.downloadsDos + " - check the download directory (pelko config).");
+  const std::string privateDirectory = makeWorkDirectory(call.downloads.directoryHost);
+  if (privateDirectory.empty()) {
+    say("Cannot write in " + call.downloads.directoryDos + " - check the download directory (pelko config).");
     return exitCannotWrite;
   }
   std::string why;
-  // Binary, upper case kept, no remote commands, no paths: what the board names lands here.
-  const bool done = relayZmodem(call.link, call.pending, {"rz", "--binary", "--keep-uppercase", "--restricted", "--quiet"},
-                                privateDirectory, true, transferIdleSeconds, why);
-  const int settled = settleReceived(call, privateDirectory, done);
+  // Binary, upper case kept, no remote commands, no paths: what the board names lands here, and
+  // a name Pelko refuses is skipped before rz sees it.
+  const DownloadRules& rules = call.downloads;
+  const ZmodemTransfer transfer{{"rz", "--binary", "--keep-uppercase", "--restricted", "--quiet"},
+                                privateDirectory,
+                                true,
+                                call.transferIdleSeconds,
+                                [&rules](const std::string& name) { return offerRefusal(rules, name); }};
+  const bool done = relayZmodem(call.link, call.pending, transfer, why);
+  const bool settled = settleReceived(rules, privateDirectory, done, call.received);
   if (!done) {
     say("The transfer failed: " + why + "; nothing of it was kept.");
     return exitTransferFailed;
   }
-  return settled;
+  return settled ? exitSuccess : exitCannotWrite;
 }
 
 int sendFiles(Call& call) {
@@ -206,10 +194,10 @@ int sendFiles(Call& call) {
     say("Nothing to upload.");
     return exitSuccess;
   }
-  std::vector<std::string> program{"sz", "--binary", "--quiet"};
-  program.insert(program.end(), call.uploads.begin(), call.uploads.end());
+  ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr};
+  transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
   std::string why;
-  if (!relayZmodem(call.link, call.pending, program, ".", false, transferIdleSeconds, why)) {
+  if (!relayZmodem(call.link, call.pending, transfer, why)) {
     say("The upload failed: " + why + ".");
     return exitTransferFailed;
   }
@@ -240,8 +228,7 @@ int runStep(Call& call, const Step& step) {
     case StepKind::timeout: call.timeoutSeconds = step.seconds; return exitSuccess;
     case StepKind::wait:
       return waitFor(call, {step.text}, nullptr, step.seconds > 0 ? step.seconds : call.timeoutSeconds, which);
-    case StepKind::send:
-      return telnetWrite(call.link, expanded(call, step.text)) ? exitSuccess : exitNoConnection;
+    case StepKind::send: return sendToBoard(call, expanded(call, step.text));
     case StepKind::capture: return capture(call, step);
     case StepKind::zreceive: return receiveFiles(call, step);
     case StepKind::zsend: return sendFiles(call);
@@ -309,16 +296,31 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   }
   call.listDos = settings.lists + entry.list;
   call.listHost = resolveForCreation(call.listDos);
-  call.downloadsDos = settings.downloads;
-  call.downloadsHost = resolveExisting(settings.downloads);
+  call.listLimit = settings.listLimit;
+  call.transferIdleSeconds = settings.transferIdleSeconds;
+  DownloadRules& rules = call.downloads;
+  rules.directoryDos = settings.downloads;
+  rules.directoryHost = resolveExisting(settings.downloads);
+  rules.patterns = downloads;
   if (wantsList && (call.listHost.empty() || !isDirectory(resolveExisting(settings.lists)))) {
     say("Cannot write " + call.listDos + " - check the list directory (pelko config).");
     return exitCannotWrite;
   }
-  if (!downloads.empty() && (call.downloadsHost.empty() || !isDirectory(call.downloadsHost))) {
+  if (!downloads.empty() && (rules.directoryHost.empty() || !isDirectory(rules.directoryHost))) {
     say("Cannot write in " + settings.downloads + " - check the download directory (pelko config).");
     return exitCannotWrite;
   }
+  // No board may send a file over the lists, the upload lists, the passwords or the settings.
+  std::vector<std::string> guarded{call.listDos, settings.lists + "UP.LST", settings.passwords, settingsFile,
+                                   "PELKO.LOG", "PELKO.OLD"};
+  for (const std::string& request : requests) {
+    if (request.rfind("^@", 0) == 0) guarded.push_back(request.substr(2));
+  }
+  if (!rules.directoryHost.empty()) {
+    rules.protectedNames = namesInDirectory(rules.directoryHost, guarded);
+    removeStaleWork(rules.directoryHost);
+  }
+  if (const std::string lists = resolveExisting(settings.lists); !lists.empty()) removeStaleWork(lists);
   for (const std::string& name : downloads) call.files += (call.files.empty() ? "" : " ") + name;
   call.user = entry.user;
   if (usesPlaceholder(script, "{password}")) {

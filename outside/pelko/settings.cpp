@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "platform/dos_paths.h"
 #include "telnet.h"
@@ -24,29 +24,45 @@ std::string withBackslash(std::string directory) {
   return directory;
 }
 
-bool loadSettings(Settings& settings, std::vector<std::string>& errors) {
-  const std::string host = resolveExisting(settingsFile);
-  std::string text;
-  if (host.empty()) return true;
-  if (!readText(host, text)) {
-    errors.push_back(std::string(settingsFile) + ": could not be read");
-    return false;
+namespace {
+// A whole number from min to max, or -1.
+long numberIn(const std::string& value, long min, long max) {
+  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const long number = std::stol(value);
+  return number >= min && number <= max ? number : -1;
+}
+
+// The numbers of the top of PELKO.CFG: the list limit in kilobytes, the idle time in seconds.
+bool setNumber(Settings& settings, const std::string& key, const std::string& value, std::string& why) {
+  if (key == "LISTLIMIT") {
+    const long kilobytes = numberIn(value, 1, 1024 * 1024);
+    if (kilobytes < 0) why = "LISTLIMIT=" + quotedPart(value) + " is not 1 to 1048576 (kilobytes)";
+    else settings.listLimit = static_cast<size_t>(kilobytes) * 1024;
+  } else {
+    const long seconds = numberIn(value, 5, 3600);
+    if (seconds < 0) why = "TRANSFERIDLE=" + quotedPart(value) + " is not 5 to 3600 (seconds)";
+    else settings.transferIdleSeconds = static_cast<int>(seconds);
   }
+  return why.empty();
+}
+}  // namespace
+
+bool parseSettings(const std::string& text, Settings& settings, std::vector<std::string>& errors) {
   const size_t errorsBefore = errors.size();
-  std::istringstream in(text);
-  std::string raw;
   int lineNumber = 0;
   PhoneBookEntry* entry = nullptr;
   bool inBoards = false;
-  while (std::getline(in, raw)) {
+  std::vector<std::string> keysSeen;  // of the top, or of the current section
+  for (const std::string& raw : textLines(text)) {
     ++lineNumber;
     const std::string line = trimmed(raw);
     const std::string where = std::string(settingsFile) + ":" + std::to_string(lineNumber) + ": ";
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       inBoards = true;
+      keysSeen.clear();
       const std::string number = line.size() > 2 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
-      if (number.empty() || number.size() > 14 || number.find_first_of(" \t[]") != std::string::npos) {
+      if (number.empty() || number.size() > 14 || number.find_first_of(std::string(" \t[]\0", 5)) != std::string::npos) {
         errors.push_back(where + "a board's section is its number in brackets, up to 14 characters: [1-503-555-0142]");
         entry = nullptr;
       } else if (findBoard(settings, number) != nullptr) {
@@ -60,33 +76,43 @@ bool loadSettings(Settings& settings, std::vector<std::string>& errors) {
     }
     const size_t equals = line.find('=');
     if (equals == std::string::npos) {
-      errors.push_back(where + "expected KEY=VALUE");
+      errors.push_back(where + "expected KEY=VALUE, not \"" + quotedPart(line) + "\"");
       continue;
     }
     const std::string key = trimmed(line.substr(0, equals));
     const std::string value = trimmed(line.substr(equals + 1));
     std::string* slot = nullptr;
+    bool number = false;
     if (inBoards && entry == nullptr) continue;  // inside a section already reported
     if (!inBoards) {
       if (key == "LISTS") slot = &settings.lists;
       else if (key == "DOWNLOADS") slot = &settings.downloads;
       else if (key == "BOARDS") slot = &settings.boards;
       else if (key == "PASSWORDS") slot = &settings.passwords;
+      else number = key == "LISTLIMIT" || key == "TRANSFERIDLE";
     } else {
       if (key == "ADDRESS") slot = &entry->address;
       else if (key == "USER") slot = &entry->user;
       else if (key == "SCRIPT") slot = &entry->script;
       else if (key == "LIST") slot = &entry->list;
     }
-    if (slot == nullptr) {
-      errors.push_back(where + "unknown setting " + key +
+    std::string why;
+    if (slot == nullptr && !number) {
+      errors.push_back(where + "unknown setting " + quotedPart(key) +
                        (entry != nullptr ? " for a board (ADDRESS, USER, SCRIPT, LIST)"
-                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS come before the boards)"));
+                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, LISTLIMIT, TRANSFERIDLE come before the boards)"));
+    } else if (std::find(keysSeen.begin(), keysSeen.end(), key) != keysSeen.end()) {
+      errors.push_back(where + key + " is set twice" + (entry != nullptr ? " for the board " + entry->number : ""));
     } else if (value.empty()) {
       errors.push_back(where + key + " has no value");
-    } else {
+    } else if (value.find('\0') != std::string::npos) {
+      errors.push_back(where + key + " holds a NUL byte");
+    } else if (number && !setNumber(settings, key, value, why)) {
+      errors.push_back(where + why);
+    } else if (slot != nullptr) {
       *slot = value;
     }
+    keysSeen.push_back(key);
   }
   settings.lists = withBackslash(settings.lists);
   settings.downloads = withBackslash(settings.downloads);
@@ -94,12 +120,24 @@ bool loadSettings(Settings& settings, std::vector<std::string>& errors) {
   return errors.size() == errorsBefore;
 }
 
+bool loadSettings(Settings& settings, std::vector<std::string>& errors) {
+  const std::string host = resolveExisting(settingsFile);
+  if (host.empty()) return true;
+  std::string text, why;
+  if (!readText(host, text, why)) {
+    errors.push_back(std::string(settingsFile) + " " + why);
+    return false;
+  }
+  return parseSettings(text, settings, errors);
+}
+
 bool loadBoardScript(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors) {
   std::string text;
   const std::string host = resolveExisting(entry.script);
-  if (host.empty() || !readText(host, text)) {
+  std::string why = "was not found";
+  if (host.empty() || !readText(host, text, why)) {
     errors.push_back(std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number +
-                     "] SCRIPT=" + entry.script + " was not found");
+                     "] SCRIPT=" + entry.script + " " + why);
     return false;
   }
   std::vector<std::string> faults;
@@ -147,6 +185,10 @@ std::string settingsTemplate() {
          "; The passwords, one NUMBER=PASSWORD line per board.  Only you may read this file:\r\n"
          "; chmod 600 it, or Pelko refuses it.\r\n"
          "PASSWORDS=C:\\PELKO.PWD\r\n"
+         "; The most a new-file list may hold, in kilobytes (a board that never ends its list\r\n"
+         "; is cut off there), and the seconds a transfer may go without new file data:\r\n"
+         "LISTLIMIT=16384\r\n"
+         "TRANSFERIDLE=60\r\n"
          ";\r\n"
          "; One section per board you call over telnet, headed by its number exactly as it\r\n"
          "; stands in Kestrin's board directory:\r\n"

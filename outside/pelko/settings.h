@@ -5,6 +5,8 @@
 //   DOWNLOADS=C:\PELKO\FILES\   (the download directory)
 //   BOARDS=C:\BBS\   (the demo's boards)
 //   PASSWORDS=C:\PELKO.PWD
+//   LISTLIMIT=16384   (the most a new-file list may hold, in kilobytes)
+//   TRANSFERIDLE=60   (seconds a transfer may go without new file data)
 //   [1-503-555-0142]
 //   ADDRESS=bbs.example.org:23
 //   USER=JANE DOE
@@ -30,12 +32,16 @@ struct Settings {
   std::string downloads = "C:\\PELKO\\FILES\\";
   std::string boards = "C:\\BBS\\";
   std::string passwords = "C:\\PELKO.PWD";
+  size_t listLimit = 16 * 1024 * 1024;
+  int transferIdleSeconds = 60;
   std::vector<PhoneBookEntry> phoneBook;
 };
 
 // Reads PELKO.CFG (the defaults when there is none); each fault is appended to errors as
 // "PELKO.CFG:LINE: what is wrong".
 bool loadSettings(Settings& settings, std::vector<std::string>& errors);
+// The same for the text of a PELKO.CFG.
+bool parseSettings(const std::string& text, Settings& settings, std::vector<std::string>& errors);
 // The phone book's entry for the number, or null.
 const PhoneBookEntry* findBoard(const Settings& settings, const std::string& number);
 // Reads and parses the entry's script; false with its faults ("SCRIPT:LINE: what") in errors.

@@ -11,11 +11,14 @@
 #include <cstring>
 
 #include "monotonic.h"
+#include "stop_signals.h"
 
 namespace {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 constexpr unsigned char optBinary = 0, optEcho = 1, optSga = 3, optTtype = 24, optNaws = 31;
 constexpr unsigned char ttypeIs = 0, ttypeSend = 1;
+// How long the answers to a board's option commands may take to go out.
+constexpr int answerMs = 10000;
 
 enum DecoderState { inData, afterIac, afterVerb, inSub, inSubIac };
 
@@ -86,19 +89,23 @@ void subnegotiation(Telnet& link, std::string& replies) {
   }
 }
 
-bool sendAll(int socket, std::string_view bytes) {
+// Sends every byte within timeoutMs; a board that stops reading, or a stop signal, ends it.
+WriteResult sendAll(int socket, std::string_view bytes, int timeoutMs) {
+  const long long deadline = monotonicMs() + timeoutMs;
   while (!bytes.empty()) {
-    const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && errno == EAGAIN) {
-      pollfd writable{socket, POLLOUT, 0};
-      poll(&writable, 1, 1000);
+    if (stopRequested) return WriteResult::stopped;
+    const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      bytes.remove_prefix(static_cast<size_t>(sent));
       continue;
     }
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(sent));
+    if (sent < 0 && errno != EINTR && errno != EAGAIN) return WriteResult::closed;
+    const long long left = deadline - monotonicMs();
+    if (left <= 0) return WriteResult::timeout;
+    pollfd writable{socket, POLLOUT, 0};
+    poll(&writable, 1, static_cast<int>(std::min(left, 250LL)));
   }
-  return true;
+  return WriteResult::sent;
 }
 
 // A non-blocking connect that gives up after timeoutMs.
@@ -171,7 +178,9 @@ bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutS
   command(asks, DO, optBinary);
   command(asks, DO, optSga);
   link.localAsked[optBinary] = link.remoteAsked[optBinary] = link.remoteAsked[optSga] = true;
-  return sendAll(link.socket, asks);
+  if (sendAll(link.socket, asks, timeoutSeconds * 1000) == WriteResult::sent) return true;
+  why = "the board took nothing that Pelko sent";
+  return false;
 }
 
 void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies) {
@@ -252,13 +261,19 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
     }
     std::string replies;
     telnetDecode(link, std::string_view(bytes, static_cast<size_t>(got)), data, replies);
-    if (!replies.empty()) sendAll(link.socket, replies);
+    if (!replies.empty() && sendAll(link.socket, replies, answerMs) != WriteResult::sent) {
+      link.closed = true;  // a board that takes no answers is not talking
+      return ReadResult::closed;
+    }
     if (data.size() > before) return ReadResult::data;
   }
 }
 
-bool telnetWrite(Telnet& link, std::string_view data) {
-  return !link.closed && sendAll(link.socket, telnetEncode(link, data));
+WriteResult telnetWrite(Telnet& link, std::string_view data, int timeoutMs) {
+  if (link.closed) return WriteResult::closed;
+  const WriteResult result = sendAll(link.socket, telnetEncode(link, data), timeoutMs);
+  if (result == WriteResult::closed) link.closed = true;
+  return result;
 }
 
 void telnetClose(Telnet& link) {

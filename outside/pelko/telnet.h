@@ -22,6 +22,7 @@ struct Telnet {
 };
 
 enum class ReadResult { data, timeout, closed };
+enum class WriteResult { sent, timeout, stopped, closed };
 
 // Connects to the host's port within timeoutSeconds and asks for the options; false with a
 // reason such as "Connection refused".
@@ -29,7 +30,8 @@ bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutS
 // Appends what arrives within timeoutMs to data, having answered any option commands in it.
 ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs);
 // Sends data as telnet data: IAC doubled, and a bare CR as CR NUL while the line is not BINARY.
-bool telnetWrite(Telnet& link, std::string_view data);
+// A board that takes nothing for timeoutMs, or a stop signal, ends the wait.
+WriteResult telnetWrite(Telnet& link, std::string_view data, int timeoutMs);
 void telnetClose(Telnet& link);
 // The stream alone (for reads, writes and the fuzz target): bytes received to data, with the
 // answers to option commands appended to replies; and data as telnet sends it.

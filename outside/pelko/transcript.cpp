@@ -1,7 +1,10 @@
 #include "transcript.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -9,35 +12,97 @@
 
 namespace {
 constexpr long logLimit = 256 * 1024;
+// The shortest piece of the password that is masked where a cut leaves it at an edge.
+constexpr size_t edgePieceLeast = 3;
 std::string hidden;
-std::FILE* callLog = nullptr;
+int callLog = -1;
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+// The length of a well-formed UTF-8 sequence for a printable character at text[at], or 0.
+size_t printableUtf8(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  unsigned long point = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[at + i]);
+    if ((c & 0xC0) != 0x80) return 0;
+    point = point << 6 | (c & 0x3F);
+  }
+  const unsigned long least[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 controls and overlong forms are not text
+  if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000)) return 0;
+  return length;
+}
+
+// The longest piece of at least edgePieceLeast characters with which `piece` shows at the
+// text's edge (a prefix of the password at its end, or a suffix of it at its start), or 0.
+size_t edgePiece(std::string_view text, bool atStart) {
+  for (size_t length = std::min(hidden.size() - 1, text.size()); length >= edgePieceLeast; --length) {
+    const std::string_view piece = atStart ? std::string_view(hidden).substr(hidden.size() - length)
+                                           : std::string_view(hidden).substr(0, length);
+    if ((atStart ? text.substr(0, length) : text.substr(text.size() - length)) == piece) return length;
+  }
+  return 0;
+}
 }  // namespace
 
-void say(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-  if (callLog != nullptr) {
-    std::fprintf(callLog, "%s\n", masked(line).c_str());
-    std::fflush(callLog);
+std::string terminalText(std::string_view line) {
+  std::string shown;
+  shown.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else if (const size_t length = c >= 0x80 ? printableUtf8(line, i) : 0; length > 0) {
+      shown.append(line, i, length);
+      i += length - 1;
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown += hex;
+    }
   }
+  return shown;
+}
+
+void say(std::string_view line) {
+  const std::string shown = terminalText(masked(line)) + "\n";
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  std::fflush(stdout);
+  if (callLog >= 0) writeAll(callLog, shown);
 }
 
 bool startCallLog(const std::string& commandLine) {
   const std::string log = resolveForCreation("PELKO.LOG");
   struct stat info;
-  if (!log.empty() && stat(log.c_str(), &info) == 0 && info.st_size > logLimit) {
+  if (!log.empty() && lstat(log.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > logLimit) {
     std::rename(log.c_str(), resolveForCreation("PELKO.OLD").c_str());
   }
-  callLog = log.empty() ? nullptr : std::fopen(log.c_str(), "a");
-  if (callLog == nullptr) {
-    say("(PELKO.LOG cannot be written: this call is not logged.)");
+  // Never through a link, never waiting on a FIFO: only a regular file of its own is the log.
+  callLog = log.empty() ? -1 : open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (callLog >= 0 && (fstat(callLog, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(callLog);
+    callLog = -1;
+    say("(PELKO.LOG is not a regular file: this call is not logged.)");
+    return false;
+  }
+  if (callLog < 0) {
+    say(lstat(log.c_str(), &info) == 0 && S_ISLNK(info.st_mode)
+            ? "(PELKO.LOG is a symbolic link, which Pelko does not follow: this call is not logged.)"
+            : "(PELKO.LOG cannot be written: this call is not logged.)");
     return false;
   }
   const std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-  std::fprintf(callLog, "--- %s pelko %s\n", stamp, masked(commandLine).c_str());
+  writeAll(callLog, "--- " + std::string(stamp) + " pelko " + terminalText(masked(commandLine)) + "\n");
   return true;
 }
 
@@ -51,6 +116,17 @@ std::string masked(std::string_view text) {
     }
   }
   return result;
+}
+
+std::string maskedTail(std::string_view text, size_t most) {
+  std::string tail = masked(text);
+  const bool cut = tail.size() > most;
+  if (cut) tail.erase(0, tail.size() - most);
+  if (hidden.size() > edgePieceLeast) {
+    if (const size_t length = cut ? edgePiece(tail, true) : 0; length > 0) tail.replace(0, length, "****");
+    if (const size_t length = edgePiece(tail, false); length > 0) tail.replace(tail.size() - length, length, "****");
+  }
+  return tail;
 }
 
 std::string shownText(std::string_view text) {

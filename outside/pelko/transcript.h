@@ -4,14 +4,22 @@
 #include <string_view>
 
 // Writes one line and flushes it, so each step shows as it happens; with a call log open, the
-// line goes there too (the password, when known, as ****).
+// line goes there too. The password, when known, shows as ****, and whatever is not printable
+// text as \xHH, so nothing that came from a board can reach the terminal as a control sequence.
 void say(std::string_view line);
+// The printable-text filter of say: printable ASCII and well-formed UTF-8 characters kept,
+// every other byte (controls, C1, broken sequences) as \xHH.
+std::string terminalText(std::string_view line);
 // Appends this call's transcript to PELKO.LOG in the current directory, after a line with the
 // time and the command line, so that it can be read after Kestrin has cleared the screen. A log
-// over 256 KB is moved to PELKO.OLD first. False (and said) when the log cannot be written.
+// over 256 KB is moved to PELKO.OLD first. False (and said) when the log cannot be written or
+// is not a regular file: a link is never followed, a FIFO never waited on.
 bool startCallLog(const std::string& commandLine);
 // The text with the password (when one is known) as ****.
 std::string masked(std::string_view text);
+// The last `most` characters of the text with the password masked first, then cut; a piece of
+// the password that the cut or the text's end leaves at an edge is masked as well.
+std::string maskedTail(std::string_view text, size_t most);
 // Board output made fit to show: control bytes as \r, \n or \xHH, and the password (when one
 // is known) as ****.
 std::string shownText(std::string_view text);

@@ -1,17 +1,14 @@
 #include "upload_list.h"
 
-#include <fstream>
-
 #include "platform/dos_paths.h"
+#include "text_file.h"
 
 bool readUploadList(const std::string& listDos, std::vector<std::string>& paths) {
   const std::string listHost = resolveExisting(listDos);
-  std::ifstream list(listHost);
-  if (listHost.empty() || !list) return false;
-  std::string line;
-  while (std::getline(list, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) paths.push_back(line);
+  std::string text, why;
+  if (listHost.empty() || !readText(listHost, text, why)) return false;
+  for (std::string& line : textLines(text)) {
+    if (!line.empty()) paths.push_back(std::move(line));
   }
   return true;
 }

@@ -1,8 +1,11 @@
 #include "zmodem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +14,14 @@
 #include "monotonic.h"
 #include "platform/programs.h"
 #include "stop_signals.h"
+#include "transcript.h"
+#include "zmodem_offers.h"
 
 namespace {
+// The most held for either side before Pelko stops reading from the other: a slow rz (or disk)
+// holds the board back through TCP's flow control, not through Pelko's memory.
+constexpr size_t backlogMost = 256 * 1024;
+
 // A hex header starts ZPAD ZPAD ZDLE 'B', and a ZFIN's type is "08". ZDLE never stands bare
 // inside data subpackets, so this text cannot come from a file's bytes.
 constexpr char finHeader[] = "**\x18" "B08";
@@ -57,52 +66,121 @@ size_t TransferEnd::scan(const std::string& chunk) {
   }
   return std::string::npos;
 }
+// A queue of bytes whose reads cost nothing that grows with what it holds: what was taken is
+// only cut off once it is more than half of the buffer.
+struct Backlog {
+  std::string bytes;
+  size_t at = 0;
+  size_t size() const { return bytes.size() - at; }
+  std::string_view view() const { return std::string_view(bytes).substr(at); }
+  void append(std::string_view more) {
+    if (at > bytes.size() / 2) bytes.erase(0, at), at = 0;
+    bytes.append(more);
+  }
+  void drop(size_t n) {
+    at += n;
+    if (at == bytes.size()) bytes.clear(), at = 0;
+  }
+};
+
+// What a receiving rz has written so far: the files in its directory and their bytes.
+long long receivedSoFar(const std::string& directory) {
+  long long total = 0;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      struct stat info;
+      if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+        total += 1 + info.st_size;
+      }
+    }
+    closedir(dir);
+  }
+  return total;
+}
+
+// Each line rz or sz writes on its standard error, shown as transcript text (never as the raw
+// bytes, which may quote a name the board chose); a line is cut at lineMost.
+struct ProgramMessages {
+  std::string name, line;
+  void feed(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (c == '\n' || c == '\r') flush();
+      else if (line.size() < lineMost) line += c;
+    }
+  }
+  void flush() {
+    if (line.find_first_not_of(" \t") != std::string::npos) say("  " + name + ": " + shownText(line));
+    line.clear();
+  }
+  static constexpr size_t lineMost = 200;
+};
 }  // namespace
 
-bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::string>& program,
-                 const std::string& directory, bool receiving, int idleSeconds, std::string& why) {
-  const PipedProgram started = startWithPipes(program, directory);
+bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why) {
+  const PipedProgram started = startWithPipes(transfer.program, transfer.directory);
   if (started.pid < 0) {
-    why = program[0] + " could not be started; is lrzsz installed?";
+    why = transfer.program[0] + " could not be started; is lrzsz installed?";
     return false;
   }
   const pid_t pid = started.pid;
-  int toChild = started.input;
-  const int fromChild = started.output;
+  int toChild = started.input, fromChild = started.output, childErrors = started.errors;
   fcntl(toChild, F_SETFL, O_NONBLOCK);
-  TransferEnd end{receiving};
-  std::string forChild, after;
+  fcntl(childErrors, F_SETFL, O_NONBLOCK);
+  TransferEnd end{transfer.receiving};
+  OfferFilter offers{transfer.refusal, [](const std::string& name, const std::string& reason) {
+                       say("Skipped " + shownText(name) + ": " + reason + ".");
+                     },
+                     ""};
+  Backlog forChild, forBoard;
+  ProgramMessages messages{transfer.program[0], ""};
+  std::string after;
   bool boardDone = false;  // the board's side is over: the rest it sends is for the script
   auto takeFromBoard = [&](const std::string& chunk) {
-    const size_t split = boardDone ? 0 : end.scan(chunk);
-    if (split == std::string::npos) {
-      forChild += chunk;
-    } else {
-      forChild += chunk.substr(0, split);
-      after += chunk.substr(split);
-      boardDone = true;
+    if (boardDone) {
+      after += chunk;
+      return;
     }
+    std::string passed = chunk, answers;
+    if (transfer.refusal) {
+      passed.clear();
+      filterOffers(offers, chunk, passed, answers);
+      if (!answers.empty()) forBoard.append(telnetEncode(link, answers));
+    }
+    const size_t split = end.scan(passed);
+    if (split == std::string::npos) {
+      forChild.append(passed);
+      return;
+    }
+    forChild.append(std::string_view(passed).substr(0, split));
+    after += passed.substr(split);
+    releaseOffers(offers, after);
+    boardDone = true;
   };
   takeFromBoard(pending);
   pending.clear();
-  long long lastActivity = monotonicMs();
+  // Progress is new file data: what rz has written, or what the board has taken from sz.
+  long long moved = 0, lastMoved = -1, lastProgress = monotonicMs();
   bool childOutputOpen = true, hungUp = false, stalled = false;
-  while (childOutputOpen) {
+  while (childOutputOpen || forBoard.size() > 0) {
     if (stopRequested) break;
-    pollfd watched[3] = {{link.socket, static_cast<short>(link.closed ? 0 : POLLIN), 0},
-                         {fromChild, POLLIN, 0},
-                         {toChild, static_cast<short>(forChild.empty() || toChild < 0 ? 0 : POLLOUT), 0}};
-    const int ready = poll(watched, toChild < 0 ? 2 : 3, 1000);
+    const bool boardOpen = !link.closed;
+    pollfd watched[4] = {
+        {link.socket, static_cast<short>((boardOpen && forChild.size() < backlogMost ? POLLIN : 0) |
+                                         (boardOpen && forBoard.size() > 0 ? POLLOUT : 0)), 0},
+        {fromChild, static_cast<short>(childOutputOpen && forBoard.size() < backlogMost ? POLLIN : 0), 0},
+        {toChild, static_cast<short>(forChild.size() > 0 ? POLLOUT : 0), 0},
+        {childErrors, POLLIN, 0}};
+    const int ready = poll(watched, 4, 250);
     if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) {
-      if (monotonicMs() - lastActivity > idleSeconds * 1000LL) {
-        stalled = true;
-        break;
-      }
-      continue;
+    if (transfer.receiving) moved = receivedSoFar(transfer.directory);
+    const long long now = monotonicMs();
+    if (moved != lastMoved) lastMoved = moved, lastProgress = now;
+    if (now - lastProgress > transfer.idleSeconds * 1000LL) {
+      stalled = true;
+      break;
     }
-    lastActivity = monotonicMs();
-    if (watched[0].revents != 0) {
+    if (ready <= 0) continue;
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       std::string data;
       if (telnetRead(link, data, 0) == ReadResult::closed && !boardDone) {
         hungUp = true;
@@ -110,34 +188,61 @@ bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::stri
       }
       takeFromBoard(data);
     }
+    if ((watched[0].revents & POLLOUT) != 0) {
+      const std::string_view bytes = forBoard.view();
+      const ssize_t sent = send(link.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        forBoard.drop(static_cast<size_t>(sent));
+        if (!transfer.receiving) moved += sent;
+      } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+        hungUp = !boardDone;
+        break;
+      }
+    }
     if (toChild >= 0 && (watched[2].revents & (POLLOUT | POLLERR)) != 0) {
-      const ssize_t written = write(toChild, forChild.data(), forChild.size());
-      if (written > 0) forChild.erase(0, static_cast<size_t>(written));
+      const std::string_view bytes = forChild.view();
+      const ssize_t written = write(toChild, bytes.data(), bytes.size());
+      if (written > 0) forChild.drop(static_cast<size_t>(written));
       else if (written < 0 && errno != EAGAIN && errno != EINTR) {
         close(toChild);  // the program has stopped reading: it is ending
         toChild = -1;
+        forChild = Backlog{};
       }
     }
-    if (watched[1].revents != 0) {
+    if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[16384];
       const ssize_t got = read(fromChild, bytes, sizeof bytes);
-      if (got > 0) telnetWrite(link, std::string_view(bytes, static_cast<size_t>(got)));
+      if (got > 0) forBoard.append(telnetEncode(link, std::string_view(bytes, static_cast<size_t>(got))));
       else if (got == 0 || errno != EINTR) childOutputOpen = false;
     }
+    if ((watched[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char bytes[4096];
+      const ssize_t got = read(childErrors, bytes, sizeof bytes);
+      if (got > 0) messages.feed(std::string_view(bytes, static_cast<size_t>(got)));
+      else if (got == 0) close(childErrors), childErrors = -1;
+    }
   }
-  if (childOutputOpen) kill(pid, SIGKILL);  // what it has written is removed anyway
+  kill(pid, SIGKILL);  // ended already, or given up: what it has written is removed anyway
   if (toChild >= 0) close(toChild);
   close(fromChild);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  for (char bytes[4096]; childErrors >= 0;) {
+    const ssize_t got = read(childErrors, bytes, sizeof bytes);
+    if (got <= 0) break;
+    messages.feed(std::string_view(bytes, static_cast<size_t>(got)));
+  }
+  messages.flush();
+  if (childErrors >= 0) close(childErrors);
+  releaseOffers(offers, after);
   pending = after;
   if (hungUp) why = "the board hung up during the transfer";
-  else if (stalled) why = "nothing moved for " + std::to_string(idleSeconds) + " seconds";
+  else if (stalled) why = "no new file data for " + std::to_string(transfer.idleSeconds) + " seconds";
   else if (stopRequested) why = "Pelko was told to stop";
   else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    why = program[0] + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status))
-                                          : std::string(" was ended by a signal"));
+    why = transfer.program[0] + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status))
+                                                   : std::string(" was ended by a signal"));
   else return true;
   return false;
 }

@@ -1,16 +1,25 @@
 // ZMODEM through lrzsz: rz or sz started with its standard input and output relayed through
-// the telnet link.
+// the telnet link, its messages shown as transcript text, and the board's file offers checked.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "telnet.h"
 
-// Runs the program (rz or sz and its arguments) in the directory, feeding it first what
-// `pending` holds. The transfer ends when the program does; what the board sent after its end
-// of the transfer (after the sender's "OO", or after the receiver's closing ZFIN) is left in
-// `pending` for the script. False with the reason when the program failed, the board hung up,
-// nothing moved for idleSeconds, or a stop signal came.
-bool relayZmodem(Telnet& link, std::string& pending, const std::vector<std::string>& program,
-                 const std::string& directory, bool receiving, int idleSeconds, std::string& why);
+struct ZmodemTransfer {
+  std::vector<std::string> program;  // rz or sz and its arguments
+  std::string directory;             // where it runs
+  bool receiving = true;
+  int idleSeconds = 60;  // the most time without new file data
+  // For a receiving transfer: the reason a file the board offers is refused (empty when it is
+  // taken); a refused offer is skipped and the batch goes on.
+  std::function<std::string(const std::string& name)> refusal;
+};
 
+// Runs the transfer, feeding the program first what `pending` holds. It ends when the program
+// does; what the board sent after its end of the transfer (after the sender's "OO", or after
+// the receiver's closing ZFIN) is left in `pending` for the script. False with the reason when
+// the program failed, the board hung up, no new file data came for idleSeconds, or a stop
+// signal came. At most a fixed backlog is held for either side.
+bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why);

@@ -1,0 +1,128 @@
+#include "downloads.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos_paths.h"
+#include "platform/dos_wildcards.h"
+#include "transcript.h"
+#include "work_files.h"
+
+namespace {
+constexpr int freeNamesMost = 999;
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string realDirectory(const std::string& host) {
+  char real[PATH_MAX];
+  return realpath(host.c_str(), real) == nullptr ? host : std::string(real);
+}
+
+// The N-th free name for a name that is taken: up to 8 characters of its stem with ~N, and its
+// extension, as DOS would shorten it (WANTED.TXT, WANTED~1.TXT, ...).
+std::string numberedName(const std::string& name, int number) {
+  const size_t dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot == 0 ? std::string::npos : dot);
+  const std::string extension = dot == 0 || dot == std::string::npos ? "" : name.substr(dot);
+  const std::string tail = "~" + std::to_string(number);
+  return stem.substr(0, 8 > tail.size() ? 8 - tail.size() : 1) + tail + extension;
+}
+
+// Moves the file to the name in the directory unless that name is taken.
+bool moveWithoutReplacing(const std::string& from, int directory, const std::string& name, bool& taken) {
+  if (renameat2(AT_FDCWD, from.c_str(), directory, name.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EINVAL) {  // a filesystem that cannot refuse to replace: look first
+    struct stat info;
+    taken = fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return !taken && renameat(AT_FDCWD, from.c_str(), directory, name.c_str()) == 0;
+  }
+  taken = errno == EEXIST;
+  return false;
+}
+}  // namespace
+
+std::vector<std::string> namesInDirectory(const std::string& directoryHost, const std::vector<std::string>& dosPaths) {
+  std::vector<std::string> names;
+  const std::string directory = realDirectory(directoryHost);
+  for (const std::string& dos : dosPaths) {
+    const std::string host = resolveForCreation(dos);
+    const size_t slash = host.rfind('/');
+    if (host.empty() || slash == std::string::npos) continue;
+    if (realDirectory(host.substr(0, slash == 0 ? 1 : slash)) == directory) names.push_back(upper(host.substr(slash + 1)));
+  }
+  return names;
+}
+
+std::string storedName(const std::string& boardName) {
+  std::string name = boardName;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  }
+  return name;
+}
+
+std::string offerRefusal(const DownloadRules& rules, const std::string& boardName) {
+  if (boardName.empty() || boardName.find('/') != std::string::npos) return "not a plain file name";
+  if (boardName[0] == '.') return "a hidden name";
+  const std::string name = storedName(boardName);
+  if (std::find(rules.protectedNames.begin(), rules.protectedNames.end(), upper(name)) != rules.protectedNames.end()) {
+    return "it would land on " + rules.directoryDos + upper(name) + ", which no board may send";
+  }
+  for (const std::string& pattern : rules.patterns) {
+    if (matchesDosPattern(name, pattern)) return "";
+  }
+  return "not asked for";
+}
+
+bool settleReceived(const DownloadRules& rules, const std::string& privateDirectory, bool keep,
+                    std::vector<std::string>& received) {
+  bool moved = true;
+  const int target = open(rules.directoryHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = keep && target >= 0 ? opendir(privateDirectory.c_str()) : nullptr;
+  while (dir != nullptr) {
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    const std::string boardName = entry->d_name;
+    struct stat info;
+    if (boardName == "." || boardName == ".." ||
+        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    if (const std::string refusal = offerRefusal(rules, boardName); !refusal.empty()) {
+      say("Refused " + shownText(boardName) + ": " + refusal + ".");
+      continue;
+    }
+    const std::string from = privateDirectory + "/" + boardName;
+    const std::string name = storedName(boardName);
+    std::string saved = name;
+    bool taken = false;
+    for (int number = 1; !moveWithoutReplacing(from, target, saved, taken) && taken && number <= freeNamesMost; ++number) {
+      saved = numberedName(name, number);
+    }
+    if (taken || access(from.c_str(), F_OK) == 0) {
+      say("Could not keep " + shownText(boardName) + " in " + rules.directoryDos);
+      moved = false;
+      continue;
+    }
+    say("Received " + shownText(boardName) + ", " + std::to_string(info.st_size) + " bytes, saved as " +
+        rules.directoryDos + shownText(saved) +
+        (saved != name ? " (" + rules.directoryDos + shownText(name) + " is there already and was kept)" : ""));
+    received.push_back(name);
+  }
+  if (dir != nullptr) closedir(dir);
+  if (target >= 0) close(target);
+  removeWorkDirectory(privateDirectory);
+  return moved;
+}

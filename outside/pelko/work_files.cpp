@@ -1,0 +1,115 @@
+#include "work_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr char prefix[] = ".pelko-";
+// What earlier versions of Pelko named their temporaries: a list's "NAME.pelko-part".
+constexpr char oldPartSuffix[] = ".pelko-part";
+
+std::string workName() { return std::string(prefix) + std::to_string(getpid()) + "-XXXXXX"; }
+
+mode_t newFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The process that made a work name, or 0 when the name is not one of Pelko's.
+pid_t makerOf(const std::string& name) {
+  if (name.rfind(prefix, 0) != 0) return 0;
+  const std::string rest = name.substr(std::strlen(prefix));
+  const size_t dash = rest.find('-');
+  if (dash == std::string::npos || dash == 0 || dash > 9 || rest.size() != dash + 7 ||
+      rest.find_first_not_of("0123456789") != dash) {
+    return rest.size() == 6 ? -1 : 0;  // an earlier version's .pelko-XXXXXX: its maker is unknown
+  }
+  return static_cast<pid_t>(std::atol(rest.substr(0, dash).c_str()));
+}
+
+bool stale(const std::string& name) {
+  const size_t length = name.size(), suffix = std::strlen(oldPartSuffix);
+  if (length > suffix && name.compare(length - suffix, suffix, oldPartSuffix) == 0) return true;
+  const pid_t maker = makerOf(name);
+  return maker < 0 || (maker > 0 && maker != getpid() && kill(maker, 0) != 0 && errno == ESRCH);
+}
+
+void removeEntries(int directory) {
+  DIR* dir = fdopendir(directory);
+  if (dir == nullptr) {
+    close(directory);
+    return;
+  }
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") unlinkat(dirfd(dir), name.c_str(), 0);
+  }
+  closedir(dir);
+}
+
+// Removes the entry: a file or link itself, a directory with what it holds (one level, as rz
+// writes no deeper).
+void removeWork(int parent, const std::string& name) {
+  struct stat info;
+  if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISDIR(info.st_mode)) {
+    const int inside = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside >= 0) removeEntries(inside);
+    unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+  } else {
+    unlinkat(parent, name.c_str(), 0);
+  }
+}
+}  // namespace
+
+std::string makeWorkDirectory(const std::string& directory) {
+  std::string path = directory + "/" + workName();
+  return mkdtemp(path.data()) == nullptr ? std::string() : path;
+}
+
+bool replaceWholeFile(const std::string& host, const std::string& bytes) {
+  const size_t slash = host.rfind('/');
+  std::string temporary = (slash == std::string::npos ? std::string() : host.substr(0, slash + 1)) + workName();
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written = fchmod(fd, newFileMode()) == 0;
+  for (size_t done = 0; written && done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) written = false;
+    else done += static_cast<size_t>(n);
+  }
+  written = fsync(fd) == 0 && written;
+  written = close(fd) == 0 && written && rename(temporary.c_str(), host.c_str()) == 0;
+  if (!written) unlink(temporary.c_str());
+  return written;
+}
+
+void removeStaleWork(const std::string& directory) {
+  const int parent = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return;
+  if (DIR* dir = fdopendir(dup(parent))) {
+    std::string found;
+    while (dirent* entry = readdir(dir)) {
+      if (stale(entry->d_name)) found += std::string(entry->d_name) + '\0';
+    }
+    closedir(dir);
+    for (size_t at = 0; at < found.size(); at = found.find('\0', at) + 1) removeWork(parent, found.c_str() + at);
+  }
+  close(parent);
+}
+
+void removeWorkDirectory(const std::string& directory) {
+  const size_t slash = directory.rfind('/');
+  const int parent = open(directory.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return;
+  removeWork(parent, directory.substr(slash + 1));
+  close(parent);
+}

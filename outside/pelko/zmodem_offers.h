@@ -1,0 +1,26 @@
+// The file offers in the stream that a sending board gives rz: each ZFILE header and the
+// subpacket that names the file. A name that Pelko refuses is answered with ZSKIP and never
+// reaches rz, which would end the whole batch on a name it refuses itself.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct OfferFilter {
+  // The reason a name is refused, or empty when it is taken.
+  std::function<std::string(const std::string& name)> refusal;
+  // Called for each offer refused, with the board's name for the file and the reason.
+  std::function<void(const std::string& name, const std::string& reason)> skipped;
+  std::string held;  // the start of what may be an offer, not passed on yet
+};
+
+// Feeds what the board sent: what rz may have goes to `out`, a ZSKIP for each refused offer to
+// `answers` (for the board).
+void filterOffers(OfferFilter& filter, std::string_view received, std::string& out, std::string& answers);
+// Passes on whatever the filter still holds.
+void releaseOffers(OfferFilter& filter, std::string& out);
+// ZMODEM's checks, as its headers and subpackets carry them.
+unsigned zmodemCrc16(std::string_view bytes, unsigned crc = 0);
+unsigned zmodemCrc32(std::string_view bytes, unsigned crc = 0xFFFFFFFFu);
+// A hex header of the type with four zero bytes, as a receiver sends it.
+std::string zmodemHexHeader(unsigned char type);

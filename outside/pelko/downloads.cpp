@@ -42,6 +42,7 @@ std::string numberedName(const std::string& name, int number) {
 
 // Moves the file to the name in the directory unless that name is taken.
 bool moveWithoutReplacing(const std::string& from, int directory, const std::string& name, bool& taken) {
+  taken = false;
   if (renameat2(AT_FDCWD, from.c_str(), directory, name.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EINVAL) {  // a filesystem that cannot refuse to replace: look first
     struct stat info;
@@ -52,6 +53,13 @@ bool moveWithoutReplacing(const std::string& from, int directory, const std::str
   return false;
 }
 }  // namespace
+
+bool requestMatches(const std::string& name, const std::string& pattern) {
+  if (matchesDosPattern(name, pattern) || upper(name) == upper(pattern)) return true;
+  const size_t dot = name.rfind('.');
+  const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  return matchesDosPattern(stem.substr(0, 8) + (extension.empty() ? "" : "." + extension.substr(0, 3)), pattern);
+}
 
 std::vector<std::string> namesInDirectory(const std::string& directoryHost, const std::vector<std::string>& dosPaths) {
   std::vector<std::string> names;
@@ -81,7 +89,7 @@ std::string offerRefusal(const DownloadRules& rules, const std::string& boardNam
     return "it would land on " + rules.directoryDos + upper(name) + ", which no board may send";
   }
   for (const std::string& pattern : rules.patterns) {
-    if (matchesDosPattern(name, pattern)) return "";
+    if (requestMatches(name, pattern)) return "";
   }
   return "not asked for";
 }

@@ -15,6 +15,9 @@ struct DownloadRules {
 // The host file names of the DOS paths that lie in the download directory itself, in upper
 // case, for DownloadRules::protectedNames.
 std::vector<std::string> namesInDirectory(const std::string& directoryHost, const std::vector<std::string>& dosPaths);
+// True when a request (a name or DOS wildcards) covers the name; a name longer than 8.3 is
+// matched by its first 8 and 3 characters, as DOS shortens it.
+bool requestMatches(const std::string& name, const std::string& pattern);
 // The name a file is stored under: its control bytes replaced by "_".
 std::string storedName(const std::string& boardName);
 // Why a file the board offers is not taken, or empty when it is.

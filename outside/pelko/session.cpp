@@ -9,7 +9,6 @@
 #include "exit_codes.h"
 #include "monotonic.h"
 #include "platform/dos_paths.h"
-#include "platform/dos_wildcards.h"
 #include "script.h"
 #include "secrets.h"
 #include "stop_signals.h"
@@ -339,7 +338,7 @@ int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
   int result = exitSuccess;
   for (const std::string& pattern : downloads) {
     bool found = false;
-    for (const std::string& name : call.received) found = found || matchesDosPattern(name, pattern);
+    for (const std::string& name : call.received) found = found || requestMatches(name, pattern);
     if (!found) {
       say("Not received: " + shownText(pattern));
       result = exitFileMissing;

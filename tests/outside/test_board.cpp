@@ -4,10 +4,16 @@
 //
 //   test_board --root DIR --port-file FILE [--listen-when FILE] [--password PW]
 //              [--already-on yes] [--echo-password yes] [--drop-after BYTES] [--stall-after BYTES]
+//              [--offer FILE] [--endless-list yes] [--deaf-after BYTES]
 //
 // DIR holds NEWFILES.TXT, FILES/ (what can be downloaded) and UPLOADS/ (what comes in); the
 // board notes what it saw in DIR/board.log. The chosen port is written to FILE. With
 // --listen-when the port is bound but refuses calls until that file exists.
+//
+// The hostile modes, for what a board run by a stranger may do: --offer sends, for any
+// download, the files that FILE names (NUL-separated, paths sent as written, from
+// FILES/in/side) instead of those asked for; --endless-list never ends the new-file list;
+// --deaf-after stops reading from the caller once an upload has brought that many bytes.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -32,9 +38,9 @@ namespace {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, STATUS = 5, TTYPE = 24, NAWS = 31, NEW_ENVIRON = 39;
 
-std::string root, password = "sesame";
-bool alreadyOn = false, echoPassword = false;
-long dropAfter = -1, stallAfter = -1;
+std::string root, password = "sesame", offerFile;
+bool alreadyOn = false, echoPassword = false, endlessList = false;
+long dropAfter = -1, stallAfter = -1, deafAfter = -1;
 int client = -1;
 
 void note(const std::string& line) {
@@ -158,14 +164,20 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
   close(out[1]);
   std::string toChild = unread;
   unread.clear();
-  long sent = 0;
+  long sent = 0, received = 0;
   for (;;) {
+    if (deafAfter >= 0 && received > deafAfter) {
+      note("stopped reading during the transfer");
+      kill(pid, SIGKILL);
+      pause();  // the line stays up, and what the caller sends piles up in its buffers
+    }
     pollfd watched[3] = {{client, POLLIN, 0}, {out[0], POLLIN, 0}, {in[1], short(toChild.empty() ? 0 : POLLOUT), 0}};
     if (poll(watched, 3, 60000) <= 0) break;
     if (watched[0].revents) {
       char bytes[16384];
       const ssize_t n = recv(client, bytes, sizeof bytes, 0);
       if (n <= 0) break;
+      received += n;
       decoder.feed(bytes, static_cast<size_t>(n), toChild);
     }
     if (watched[2].revents && !toChild.empty()) {
@@ -204,7 +216,23 @@ std::string fileText(const std::string& path) {
   return all.str();
 }
 
+// The files of --offer, whatever was asked for.
+void offer() {
+  std::vector<std::string> program{"sz", "-b", "-q", "-f"};
+  const std::string names = fileText(offerFile);
+  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    program.push_back(names.substr(at, names.find('\0', at) - at));
+    if (names.find('\0', at) == std::string::npos) break;
+  }
+  sendText("Sending " + std::to_string(program.size() - 4) + " file(s) by ZMODEM.\r\n");
+  note(relay(program, root + "/FILES/in/side") ? "sent the files" : "the download failed");
+}
+
 void download(std::istringstream& names) {
+  if (!offerFile.empty()) {
+    offer();
+    return;
+  }
   std::vector<std::string> program{"sz", "-b", "-q"};
   std::string name;
   while (names >> name) {
@@ -249,7 +277,11 @@ void session() {
     std::istringstream words(line);
     std::string command;
     words >> command;
-    if (command == "N") {
+    if (command == "N" && endlessList) {
+      sendText("\r\n--- New files ---\r\n");
+      const std::string line(78, 'x');
+      for (;;) sendText(line + "\r\n");  // until the caller hangs up
+    } else if (command == "N") {
       sendText("\r\n--- New files ---\r\n" + fileText(root + "/NEWFILES.TXT") + "--- End of list ---\r\n");
     } else if (command == "D") {
       download(words);
@@ -278,6 +310,9 @@ int main(int argc, char** argv) {
     else if (option == "--stall-after") stallAfter = std::atol(value.c_str());
     else if (option == "--already-on") alreadyOn = value == "yes";
     else if (option == "--echo-password") echoPassword = value == "yes";
+    else if (option == "--offer") offerFile = value;
+    else if (option == "--endless-list") endlessList = value == "yes";
+    else if (option == "--deaf-after") deafAfter = std::atol(value.c_str());
   }
   if (root.empty() || portFile.empty()) {
     std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");

@@ -1,0 +1,194 @@
+// What Pelko keeps of what a board sends: the file offers it skips before rz sees them, the
+// files it keeps and under which names, and the temporaries it makes and cleans up.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "downloads.h"
+#include "pelko_fixture.h"
+#include "work_files.h"
+#include "zmodem_offers.h"
+
+namespace {
+constexpr char ZDLE = 0x18;
+
+std::string escaped(const std::string& bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c == 0x18 || (c & 0x7F) == 0x10 || (c & 0x7F) == 0x11 || (c & 0x7F) == 0x13) {
+      out += ZDLE;
+      out += static_cast<char>(c ^ 0x40);
+    } else {
+      out += byte;
+    }
+  }
+  return out;
+}
+
+std::string littleEndian(unsigned value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+  return out;
+}
+std::string bigEndian16(unsigned value) { return std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)}; }
+
+// A ZFILE offer for the name as sz sends it: a binary header (CRC-32 or CRC-16) and the
+// subpacket with the name, size, date and mode.
+std::string offer(const std::string& name, bool crc32) {
+  const std::string header{4, 0, 0, 0, 0};
+  const std::string data = name + std::string(1, '\0') + "18 14723631011 100644 0 1 18" + std::string(1, '\0');
+  const std::string covered = data + "k";
+  if (crc32) {
+    return std::string("*") + ZDLE + "C" + escaped(header + littleEndian(~zmodemCrc32(header), 4)) + escaped(data) + ZDLE +
+           "k" + escaped(littleEndian(~zmodemCrc32(covered), 4));
+  }
+  return std::string("*") + ZDLE + "A" + escaped(header + bigEndian16(zmodemCrc16(header))) + escaped(data) + ZDLE + "k" +
+         escaped(bigEndian16(zmodemCrc16(covered)));
+}
+
+struct Filtered {
+  std::string out, answers;
+  std::vector<std::string> skipped;
+};
+
+// The stream through the filter in pieces of `step` bytes, refusing names that start with "BAD".
+Filtered filtered(const std::string& stream, size_t step) {
+  Filtered result;
+  OfferFilter filter{[](const std::string& name) { return name.rfind("BAD", 0) == 0 ? std::string("bad") : ""; },
+                     [&result](const std::string& name, const std::string&) { result.skipped.push_back(name); }, ""};
+  for (size_t at = 0; at < stream.size(); at += step) filterOffers(filter, std::string_view(stream).substr(at, step), result.out, result.answers);
+  releaseOffers(filter, result.out);
+  return result;
+}
+}  // namespace
+
+TEST(ZmodemOffers, ARefusedOfferIsSkippedAndTheRestPassesUnchanged) {
+  for (const bool crc32 : {true, false}) {
+    const std::string data = "**" + std::string(1, ZDLE) + "B0100000023be50\r\x8a\x11" + "data * with ** pads *";
+    const std::string good = offer("GOOD.TXT", crc32), bad = offer("BAD\x1b]0;x\x07", crc32);
+    for (const size_t step : {1u, 3u, 7u, 4096u}) {
+      const Filtered result = filtered(data + good + "file bytes* " + bad + "after", step);
+      EXPECT_EQ(result.out, data + good + "file bytes* " + "after") << crc32 << " " << step;
+      EXPECT_EQ(result.answers, zmodemHexHeader(5));
+      EXPECT_EQ(result.skipped, std::vector<std::string>{"BAD\x1b]0;x\x07"});
+    }
+  }
+}
+
+TEST(ZmodemOffers, WhatOnlyLooksLikeAnOfferPasses) {
+  std::string wrongCheck = offer("BADNAME", true);
+  wrongCheck[wrongCheck.size() - 3] ^= 1;  // a byte of its subpacket's CRC
+  const std::string tooLong = offer("BAD" + std::string(3000, 'x'), true);
+  for (const std::string& stream : {wrongCheck, tooLong, std::string("*") + ZDLE + "C" + std::string(3000, 'y')}) {
+    const Filtered result = filtered(stream, 512);
+    EXPECT_EQ(result.out, stream);
+    EXPECT_EQ(result.answers, "");
+  }
+}
+
+TEST(ZmodemOffers, TheSkipHeaderIsTheOneRzSends) {
+  EXPECT_EQ(zmodemHexHeader(5), "**\x18" "B0500000000" "2357\r\x8a\x11");  // CRC-16/XMODEM of 05 00 00 00 00
+  EXPECT_EQ(zmodemCrc16("123456789"), 0x31C3u);
+  EXPECT_EQ(~zmodemCrc32("123456789"), 0xCBF43926u);
+}
+
+TEST(Downloads, OnlyWhatWasAskedForUnderAPlainName) {
+  const DownloadRules rules{{"*.TXT", "TOOL.ZIP"}, {"UP.LST", "PELKO.CFG"}, "/d", "C:\\D\\"};
+  const struct {
+    const char* name;
+    std::string refusal;
+  } cases[] = {
+      {"NOTES.TXT", ""},
+      {"notes.txt", ""},
+      {"TOOL.ZIP", ""},
+      {"longer-name-of-a-file.txt", ""},  // as DOS shortens it: LONGER-N.TXT
+      {"TOOL2.ZIP", "not asked for"},
+      {"UP.LST", "it would land on C:\\D\\UP.LST, which no board may send"},
+      {"up.lst", "it would land on C:\\D\\UP.LST, which no board may send"},
+      {"../../etc/x.TXT", "not a plain file name"},
+      {"/etc/x.TXT", "not a plain file name"},
+      {".hidden.TXT", "a hidden name"},
+      {"", "not a plain file name"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(offerRefusal(rules, c.name), c.refusal) << c.name;
+  EXPECT_EQ(storedName("A\x1b[2J\nB.TXT\x7f"), "A_[2J_B.TXT_");
+}
+
+TEST_F(PelkoTest, AFileThatIsThereAlreadyIsKeptAndTheNewOneTakesAFreeName) {
+  std::filesystem::create_directories("FILES");
+  writeFile("FILES/GOOD.TXT", "mine");
+  writeFile("FILES/GOOD~1.TXT", "mine too");
+  writeFile("FILES/LONGNAME.TXT", "mine");
+  const std::string work = makeWorkDirectory(directory + "/FILES");
+  ASSERT_FALSE(work.empty());
+  for (const char* name : {"GOOD.TXT", "LONGNAME.TXT", "UP.LST", "OTHER.BIN", "A\x1b" "B.TXT"}) {
+    writeFile(work.substr(directory.size() + 1) + "/" + name, std::string("new ") + name);
+  }
+  const DownloadRules rules{{"*.TXT", "*.LST"}, {"UP.LST"}, directory + "/FILES", "C:\\FILES\\"};
+  std::vector<std::string> received;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(settleReceived(rules, work, true, received));
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fileBytes("FILES/GOOD.TXT"), "mine");
+  EXPECT_EQ(fileBytes("FILES/GOOD~1.TXT"), "mine too");
+  EXPECT_EQ(fileBytes("FILES/GOOD~2.TXT"), "new GOOD.TXT");
+  EXPECT_EQ(fileBytes("FILES/LONGNA~1.TXT"), "new LONGNAME.TXT");
+  EXPECT_EQ(fileBytes("FILES/A_B.TXT"), "new A\x1b" "B.TXT");
+  EXPECT_FALSE(std::filesystem::exists("FILES/UP.LST"));
+  EXPECT_FALSE(std::filesystem::exists("FILES/OTHER.BIN"));
+  EXPECT_FALSE(std::filesystem::exists(work));
+  EXPECT_NE(said.find("saved as C:\\FILES\\GOOD~2.TXT (C:\\FILES\\GOOD.TXT is there already and was kept)"), std::string::npos) << said;
+  EXPECT_NE(said.find("Refused UP.LST: it would land on C:\\FILES\\UP.LST, which no board may send."), std::string::npos) << said;
+  EXPECT_NE(said.find("Refused OTHER.BIN: not asked for."), std::string::npos) << said;
+  EXPECT_EQ(said.find('\x1b'), std::string::npos);
+}
+
+TEST_F(PelkoTest, ProtectedNamesAreThoseInTheDownloadDirectoryItself) {
+  std::filesystem::create_directories("PELKO/FILES");
+  EXPECT_EQ(namesInDirectory(directory + "/PELKO", {"C:\\PELKO\\UP.LST", "C:\\PELKO\\FILES\\X.TXT", "C:\\PELKO.PWD", "PELKO.CFG"}),
+            std::vector<std::string>{"UP.LST"});
+  EXPECT_EQ(namesInDirectory(directory, {"C:\\PELKO\\UP.LST", "C:\\PELKO.PWD", "PELKO.CFG"}),
+            (std::vector<std::string>{"PELKO.PWD", "PELKO.CFG"}));
+}
+
+TEST_F(PelkoTest, StaleWorkOfAPelkoThatIsGoneIsRemovedAndNothingElse) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = ".pelko-" + std::to_string(gone) + "-abc123";
+  const std::string running = ".pelko-1-abc123", mine = ".pelko-" + std::to_string(getpid()) + "-abc123";
+  for (const std::string& name : {dead, running, mine, std::string(".pelko-Xy12zz")}) {
+    std::filesystem::create_directories(name);
+    writeFile(name + "/PART.ZIP", "part");
+  }
+  writeFile("LIST.TXT.pelko-part", "old part");
+  writeFile("KEEP.TXT", "kept");
+  writeFile(".pelko-notes", "not ours");
+  ASSERT_EQ(symlink("KEEP.TXT", (".pelko-" + std::to_string(gone) + "-link99").c_str()), 0);
+  removeStaleWork(directory);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".pelko-1-abc123", mine, ".pelko-notes", "KEEP.TXT"}));
+  EXPECT_EQ(fileBytes("KEEP.TXT"), "kept");
+}
+
+TEST_F(PelkoTest, AWholeFileReplacesNeitherThroughALinkNorWithASecretMode) {
+  writeFile("VICTIM", "not yours");
+  ASSERT_EQ(symlink("VICTIM", "LIST.TXT"), 0);
+  const mode_t previous = umask(027);
+  EXPECT_TRUE(replaceWholeFile(directory + "/LIST.TXT", "the list"));
+  umask(previous);
+  EXPECT_EQ(fileBytes("VICTIM"), "not yours");
+  EXPECT_EQ(fileBytes("LIST.TXT"), "the list");
+  struct stat info;
+  ASSERT_EQ(lstat("LIST.TXT", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()), 2);
+}

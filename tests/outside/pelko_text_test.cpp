@@ -1,0 +1,162 @@
+// What Pelko reads from files other editors wrote (PELKO.CFG, scripts, the password file) and
+// what it writes to the terminal: every fault named with what really is wrong, and nothing
+// but printable text shown.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pelko_fixture.h"
+#include "script.h"
+#include "secrets.h"
+#include "settings.h"
+#include "text_file.h"
+#include "transcript.h"
+
+namespace {
+const std::string board = "[1-503-555-0199]\r\nADDRESS=127.0.0.1:23\r\nUSER=GUEST\r\nSCRIPT=C:\\B.SCR\r\nLIST=B.TXT\r\n";
+
+std::vector<std::string> settingsErrors(const std::string& text, Settings& settings) {
+  std::vector<std::string> errors;
+  parseSettings(text, settings, errors);
+  return errors;
+}
+}  // namespace
+
+TEST(PelkoText, LinesEndAtCrLfOrCrAndSkipAByteOrderMark) {
+  const std::vector<std::string> expected{"one", "", "two", "three"};
+  for (const std::string& text : {std::string("one\n\ntwo\nthree"), std::string("one\r\n\r\ntwo\r\nthree\r\n"),
+                                  std::string("one\r\rtwo\rthree\r"), std::string("\xEF\xBB\xBFone\n\r\ntwo\rthree")}) {
+    EXPECT_EQ(textLines(text), expected) << text;
+  }
+}
+
+TEST(PelkoText, SettingsFromOtherEditorsReadAsFromOurs) {
+  Settings settings;
+  EXPECT_EQ(settingsErrors("\xEF\xBB\xBFLISTS=C:\\L\\\rDOWNLOADS=C:\\D\\\r" + board, settings), std::vector<std::string>{});
+  EXPECT_EQ(settings.lists, "C:\\L\\");
+  ASSERT_EQ(settings.phoneBook.size(), 1u);
+  EXPECT_EQ(settings.phoneBook[0].list, "B.TXT");
+  EXPECT_EQ(settings.phoneBook[0].line, 3);
+}
+
+TEST(PelkoText, SettingsFaultsAreNamedAndQuotedShort) {
+  const std::string longKey(1 << 20, 'K');
+  const struct {
+    std::string text, fault;
+  } cases[] = {
+      {board + "USER=OTHER\r\n", "PELKO.CFG:6: USER is set twice for the board 1-503-555-0199"},
+      {"LISTS=C:\\A\\\r\nLISTS=C:\\B\\\r\n", "PELKO.CFG:2: LISTS is set twice"},
+      {std::string("[1-503-555-0199]\r\nADDRESS=127.0.0.1\0:99\r\n", 38), "PELKO.CFG:2: ADDRESS holds a NUL byte"},
+      {longKey + "=1\r\n", "PELKO.CFG:1: unknown setting " + std::string(40, 'K') + "... (LISTS, DOWNLOADS, BOARDS, "
+                                                                                     "PASSWORDS, LISTLIMIT, TRANSFERIDLE come before the boards)"},
+      {"LISTLIMIT=0\r\n", "PELKO.CFG:1: LISTLIMIT=0 is not 1 to 1048576 (kilobytes)"},
+      {"LISTLIMIT=1048577\r\n", "PELKO.CFG:1: LISTLIMIT=1048577 is not 1 to 1048576 (kilobytes)"},
+      {"TRANSFERIDLE=4\r\n", "PELKO.CFG:1: TRANSFERIDLE=4 is not 5 to 3600 (seconds)"},
+      {"TRANSFERIDLE=3601\r\n", "PELKO.CFG:1: TRANSFERIDLE=3601 is not 5 to 3600 (seconds)"},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    EXPECT_EQ(settingsErrors(c.text, settings), std::vector<std::string>{c.fault}) << c.text.substr(0, 60);
+  }
+}
+
+TEST(PelkoText, SettingsLimitsTakeTheirBoundsAndDefaults) {
+  Settings settings;
+  EXPECT_EQ(settings.listLimit, 16u * 1024 * 1024);
+  EXPECT_EQ(settings.transferIdleSeconds, 60);
+  EXPECT_EQ(settingsErrors("LISTLIMIT=1\r\nTRANSFERIDLE=5\r\n", settings), std::vector<std::string>{});
+  EXPECT_EQ(settings.listLimit, 1024u);
+  EXPECT_EQ(settings.transferIdleSeconds, 5);
+  EXPECT_EQ(settingsErrors("LISTLIMIT=1048576\r\nTRANSFERIDLE=3600\r\n", settings), std::vector<std::string>{});
+  EXPECT_EQ(settings.listLimit, 1024u * 1024 * 1024);
+}
+
+TEST_F(PelkoTest, SettingsThatAreADirectoryOrAFifoAreNamedSo) {
+  ASSERT_EQ(mkdir("PELKO.CFG", 0755), 0);
+  Settings settings;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(loadSettings(settings, errors));
+  EXPECT_EQ(errors, std::vector<std::string>{"PELKO.CFG is a directory"});
+  rmdir("PELKO.CFG");
+  ASSERT_EQ(mkfifo("PELKO.CFG", 0600), 0);
+  errors.clear();
+  EXPECT_FALSE(loadSettings(settings, errors));  // and does not wait for a writer
+  EXPECT_EQ(errors, std::vector<std::string>{"PELKO.CFG is not a regular file"});
+}
+
+TEST(PelkoText, ScriptsFromOtherEditorsParse) {
+  Script script;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(parseScript("\xEF\xBB\xBFtimeout 5\r[login]\rwait \"Login: \"\r", script, errors));
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  ASSERT_EQ(script.sections[loginSteps].size(), 1u);
+  EXPECT_EQ(script.sections[loginSteps][0].line, 3);
+  EXPECT_FALSE(parseScript(std::string(100000, 'w') + " \"x\"\n", script, errors));
+  EXPECT_EQ(errors, std::vector<std::string>{"1: unknown step \"" + std::string(40, 'w') + "...\""});
+}
+
+TEST_F(PelkoTest, PasswordFileFaultsAreNamedForWhatTheyAre) {
+  writeFile("PELKO.PWD", "\xEF\xBB\xBF" "1-503=first\r2-503=second\r");
+  std::string password, why;
+  EXPECT_TRUE(readPassword("C:\\PELKO.PWD", "2-503", password, why)) << why;
+  EXPECT_EQ(password, "second");
+  EXPECT_FALSE(readPassword("C:\\PELKO.PWD", "1-50", password, why));  // a number is matched whole
+  EXPECT_EQ(why, "The password file C:\\PELKO.PWD has no line 1-50=...");
+
+  writeFile("BIG.PWD", std::string(1 << 20, '#') + "\n1-503=late\n");
+  EXPECT_FALSE(readPassword("C:\\BIG.PWD", "1-503", password, why));
+  EXPECT_EQ(why, "The password file " + directory + "/BIG.PWD is larger than 1048576 bytes; refusing to use it.");
+
+  ASSERT_EQ(symlink("PELKO.PWD", "LINK.PWD"), 0);
+  EXPECT_FALSE(readPassword("C:\\LINK.PWD", "1-503", password, why));
+  EXPECT_EQ(why, "The password file " + directory + "/LINK.PWD is a symbolic link; refused (it must be a file of its own).");
+
+  ASSERT_EQ(mkfifo("FIFO.PWD", 0600), 0);
+  EXPECT_FALSE(readPassword("C:\\FIFO.PWD", "1-503", password, why));
+  EXPECT_EQ(why, "The password file " + directory + "/FIFO.PWD is not a regular file.");
+
+  writeFile("OPEN.PWD", "1-503=x\n", 0604);
+  EXPECT_FALSE(readPassword("C:\\OPEN.PWD", "1-503", password, why));
+  EXPECT_EQ(why, "The password file " + directory + "/OPEN.PWD may be read by others (mode 0604); refusing to use it.  "
+                 "Fix it with: chmod 600 " + directory + "/OPEN.PWD");
+}
+
+TEST(PelkoText, OnlyPrintableTextReachesTheTerminal) {
+  const struct {
+    std::string line, shown;
+  } cases[] = {
+      {"plain text ~", "plain text ~"},
+      {"\x1b]0;title\x07", "\\x1B]0;title\\x07"},
+      {"\x1b" "c\x1b[2J", "\\x1Bc\\x1B[2J"},
+      {"tab\there\r", "tab\\x09here\\x0D"},
+      {"del\x7f", "del\\x7F"},
+      {"J\xC3\xB6rg \xE2\x82\xAC \xF0\x9F\x90\xA6", "J\xC3\xB6rg \xE2\x82\xAC \xF0\x9F\x90\xA6"},  // UTF-8 text stays
+      {"\xC2\x9B" "2J", "\\xC2\\x9B2J"},                 // a C1 control, however it is written
+      {"\x9b" "2J", "\\x9B2J"},                          // raw C1
+      {"\xC3", "\\xC3"},                                  // a broken sequence
+      {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},                // an overlong one
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                // a surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminalText(c.line), c.shown) << c.line;
+}
+
+TEST(PelkoText, APasswordIsMaskedBeforeTheCutAndAtTheEdges) {
+  hideInTranscript("hunter2-secret");
+  const std::string before(200, 'a');
+  const struct {
+    std::string text;
+    size_t most;
+    std::string tail;
+  } cases[] = {
+      {before + "hunter2-secret" + "zz", 10, "aaaa****zz"},
+      {before + "hunter2-secret" + std::string(115, 'b'), 120, "a****" + std::string(115, 'b')},
+      {before + "hunter2-sec", 20, "aaaaaaaaa****"},  // the board stopped mid-echo
+      {"ret and more", 12, "ret and more"},                   // not cut: nothing to mask
+      {"xx-secret and more", 15, "**** and more"},            // the cut leaves a piece at the start
+      {before + "hun", 10, "aaaaaaa****"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(maskedTail(c.text, c.most), c.tail) << c.text.substr(190);
+  hideInTranscript("");
+}

@@ -6,7 +6,7 @@ DEMO_DIR   ?= run/demo
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZERS      ?= help_file key_decoder board_files field_mask command_line dos_paths telnet_stream
+FUZZERS      ?= help_file key_decoder board_files field_mask command_line dos_paths telnet_stream pelko_files
 
 .PHONY: run test fuzz build deps clean
 

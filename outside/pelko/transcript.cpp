@@ -28,7 +28,7 @@ void writeAll(int fd, std::string_view bytes) {
 // The length of a well-formed UTF-8 sequence for a printable character at text[at], or 0.
 size_t printableUtf8(std::string_view text, size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
   if (length == 0 || at + length > text.size()) return 0;
   unsigned long point = lead & (0x7F >> length);
   for (size_t i = 1; i < length; ++i) {
@@ -85,6 +85,7 @@ bool startCallLog(const std::string& commandLine) {
   if (!log.empty() && lstat(log.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > logLimit) {
     std::rename(log.c_str(), resolveForCreation("PELKO.OLD").c_str());
   }
+  if (callLog >= 0) close(callLog);
   // Never through a link, never waiting on a FIFO: only a regular file of its own is the log.
   callLog = log.empty() ? -1 : open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (callLog >= 0 && (fstat(callLog, &info) != 0 || !S_ISREG(info.st_mode))) {

@@ -1,12 +1,27 @@
 // Fuzzes the telnet decoder with what a board may send: the same bytes must give the same data
 // and the same option answers however the reads split them, a subnegotiation never grows past
-// its bound, and data encoded on a BINARY line decodes to itself.
+// its bound, and data encoded on a BINARY line decodes to itself. Then the same bytes are a
+// board on 127.0.0.1 that Pelko calls twice, for its list and for files, through the script,
+// the capture and the ZMODEM relay: all Pelko writes to the terminal must be printable, and
+// nothing of its own may be left in the download directory.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "session.h"
+#include "settings.h"
 #include "telnet.h"
+#include "terminal_output.h"
 
 namespace {
 void decodeInChunks(std::string_view bytes, size_t seed, std::string& data, std::string& replies) {
@@ -19,7 +34,67 @@ void decodeInChunks(std::string_view bytes, size_t seed, std::string& data, std:
     at += n;
   }
 }
+int server = -1, output = -1;
+Settings settings;
+PhoneBookEntry board;
+
+// A board that sends the bytes to each of `calls` callers, then reads until the caller hangs up.
+void serve(std::string_view bytes, int calls) {
+  for (int call = 0; call < calls; ++call) {
+    const int client = accept(server, nullptr, nullptr);
+    if (client < 0) return;
+    for (size_t at = 0; at < bytes.size();) {
+      const ssize_t sent = send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (sent <= 0) break;
+      at += static_cast<size_t>(sent);
+    }
+    shutdown(client, SHUT_WR);
+    char sink[4096];
+    while (recv(client, sink, sizeof sink, 0) > 0) {
+    }
+    close(client);
+  }
+}
+
+void callTheBoard(std::string_view input) {
+  std::thread board(serve, input, 2);
+  for (const char* request : {"*", "*.*"}) callRealBoard(settings, ::board, {request});
+  board.join();
+  checkPrintableOutput(output);
+  for (const auto& entry : std::filesystem::directory_iterator("FILES")) {
+    if (entry.path().filename().string().rfind(".pelko-", 0) == 0) abort();
+  }
+}
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char directory[] = "/tmp/telnet-stream-fuzz-XXXXXX";
+  if (mkdtemp(directory) == nullptr || chdir(directory) != 0 || mkdir("FILES", 0755) != 0) abort();
+  server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 4) != 0 ||
+      getsockname(server, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    abort();
+  }
+  std::ofstream("B.SCR") << "timeout 1\non \"--More--\" send \" \"\non \"Wrong\" fail refused\n"
+                            "[login]\nwait \"Login: \"\nsend \"{user}\\r\"\nwait \"Password: \"\nsend \"{password}\\r\"\n"
+                            "wait \"Command: \"\n[list]\nsend \"N\\r\"\ncapture \"--- New\" \"--- End\"\n"
+                            "[download]\nsend \"D {files}\\r\"\nzreceive \"Nothing\"\nwait \"Command: \"\n"
+                            "[logoff]\nsend \"G\\r\"\n";
+  std::ofstream("PELKO.PWD") << "1-503=sesame\n";
+  chmod("PELKO.PWD", 0600);
+  settings.lists = "C:\\";
+  settings.downloads = "C:\\FILES\\";
+  settings.passwords = "C:\\PELKO.PWD";
+  settings.listLimit = 64 * 1024;
+  settings.transferIdleSeconds = 5;
+  board = PhoneBookEntry{"1-503", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "GUEST", "C:\\B.SCR", "B.TXT", 1};
+  output = catchStandardOutput();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
@@ -35,5 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::string back, ignored;
   telnetDecode(binary, telnetEncode(binary, input), back, ignored);
   if (back != input || !ignored.empty()) abort();
+  callTheBoard(input);
   return 0;
 }

@@ -138,6 +138,7 @@ TEST(PelkoText, OnlyPrintableTextReachesTheTerminal) {
       {"\xC3", "\\xC3"},                                  // a broken sequence
       {"\xE0\x80\xAF", "\\xE0\\x80\\xAF"},                // an overlong one
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                // a surrogate
+      {"\xF8\x88\x80\x80", "\\xF8\\x88\\x80\\x80"},       // no lead byte of UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(terminalText(c.line), c.shown) << c.line;
 }

@@ -1,0 +1,84 @@
+// Fuzzes what Pelko reads from files other editors wrote: the input split into PELKO.CFG, a
+// board script and the password file. Every fault it names reaches the terminal as printable
+// text, no message quotes more than a line's worth of the file, and the reading never blocks.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos_paths.h"
+#include "script.h"
+#include "secrets.h"
+#include "settings.h"
+#include "terminal_output.h"
+#include "transcript.h"
+
+namespace {
+constexpr size_t messageMost = 400;
+int output = -1;
+
+void write(const char* name, const std::string& bytes, mode_t mode) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+  chmod(name, mode);
+}
+
+void show(const std::vector<std::string>& errors) {
+  for (const std::string& error : errors) {
+    if (error.size() > messageMost) abort();
+    say(error);
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char directory[] = "/tmp/pelko-files-fuzz-XXXXXX";
+  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+  output = catchStandardOutput();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  // The three files, separated by the first two NUL-NUL pairs of the input.
+  const std::string input(reinterpret_cast<const char*>(bytes), size);
+  const size_t first = input.find(std::string(2, '\0'));
+  const size_t second = first == std::string::npos ? std::string::npos : input.find(std::string(2, '\0'), first + 2);
+  const std::string settingsText = input.substr(0, first);
+  const std::string scriptText = first == std::string::npos ? "" : input.substr(first + 2, second - first - 2);
+  const std::string passwords = second == std::string::npos ? "" : input.substr(second + 2);
+
+  write("PELKO.CFG", settingsText, 0644);
+  write("B.SCR", scriptText, 0644);
+  write("PELKO.PWD", passwords, 0600);
+  resetDriveTable();
+  Settings settings;
+  std::vector<std::string> errors;
+  loadSettings(settings, errors);
+  show(errors);
+  for (const PhoneBookEntry& entry : settings.phoneBook) {
+    errors.clear();
+    Script script;
+    checkEntry(entry, script, errors);
+    show(errors);
+    std::string password, why;
+    if (readPassword("C:\\PELKO.PWD", entry.number, password, why)) {
+      hideInTranscript(password);
+      say("checked " + entry.number + " with " + password);
+      hideInTranscript("");
+    } else {
+      show({why});
+    }
+  }
+  errors.clear();
+  Script script;
+  parseScript(scriptText, script, errors);
+  show(errors);
+  for (const auto& section : script.sections) {
+    for (const Step& step : section) say(masked(step.source));
+  }
+  checkPrintableOutput(output);
+  return 0;
+}

@@ -372,7 +372,7 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   splitAddress(entry.address, host, port);
   say("Calling " + entry.number + " at " + entry.address + " ...");
   if (!telnetConnect(call.link, host, port, connectSeconds, why)) {
-    say("No connection: " + why + ".");
+    say(stopRequested ? "Stopped." : "No connection: " + why + ".");
     return exitNoConnection;
   }
   say("Connected.");

@@ -118,12 +118,17 @@ int connectWithin(const addrinfo* address, int timeoutMs, int& error) {
   if (connect(s, address->ai_addr, address->ai_addrlen) == 0) return s;
   if (errno == EINPROGRESS) {
     pollfd done{s, POLLOUT, 0};
-    int ready;
-    do ready = poll(&done, 1, timeoutMs);
-    while (ready < 0 && errno == EINTR);
+    const long long deadline = monotonicMs() + timeoutMs;
+    int ready = 0;
+    for (long long left = timeoutMs; left > 0 && !stopRequested; left = deadline - monotonicMs()) {
+      ready = poll(&done, 1, static_cast<int>(std::min(left, 250LL)));
+      if (ready != 0 && !(ready < 0 && errno == EINTR)) break;
+    }
+    if (stopRequested) ready = -1, errno = EINTR;
     socklen_t length = sizeof error;
     if (ready == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) return s;
     if (ready == 0) error = ETIMEDOUT;
+    else if (ready < 0) error = errno;
   } else {
     error = errno;
   }

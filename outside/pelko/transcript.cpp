@@ -95,9 +95,10 @@ bool startCallLog(const std::string& commandLine) {
     return false;
   }
   if (callLog < 0) {
-    say(lstat(log.c_str(), &info) == 0 && S_ISLNK(info.st_mode)
-            ? "(PELKO.LOG is a symbolic link, which Pelko does not follow: this call is not logged.)"
-            : "(PELKO.LOG cannot be written: this call is not logged.)");
+    const bool found = lstat(log.c_str(), &info) == 0;
+    say(found && S_ISLNK(info.st_mode)    ? "(PELKO.LOG is a symbolic link, which Pelko does not follow: this call is not logged.)"
+        : found && !S_ISREG(info.st_mode) ? "(PELKO.LOG is not a regular file: this call is not logged.)"
+                                          : "(PELKO.LOG cannot be written: this call is not logged.)");
     return false;
   }
   const std::time_t now = std::time(nullptr);

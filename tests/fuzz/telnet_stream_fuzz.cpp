@@ -6,6 +6,7 @@
 // nothing of its own may be left in the download directory.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ PhoneBookEntry board;
 // A board that sends the bytes to each of `calls` callers, then reads until the caller hangs up.
 void serve(std::string_view bytes, int calls) {
   for (int call = 0; call < calls; ++call) {
+    pollfd calling{server, POLLIN, 0};
+    if (poll(&calling, 1, 5000) != 1) return;  // Pelko gave up before it called
     const int client = accept(server, nullptr, nullptr);
     if (client < 0) return;
     for (size_t at = 0; at < bytes.size();) {

@@ -197,9 +197,11 @@ shows '(PELKO.LOG is a symbolic link, which Pelko does not follow: this call is 
 same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
 rm "$work/home/PELKO.LOG"
 mkfifo "$work/home/PELKO.LOG"
-(cd "$work/home" && exec 3<>PELKO.LOG && exec timeout 20 "$pelko" 1-503-555-0199 '*') >"$work/out.txt" 2>&1
-[ $? = 0 ] && pass || fail "a FIFO as PELKO.LOG stopped the call"
-shows '(PELKO.LOG is not a regular file: this call is not logged.)'
+for reader in none open; do  # with nobody reading it, and with a reader that would take the transcript
+  (cd "$work/home" && { [ $reader = none ] || exec 3<>PELKO.LOG; } && exec timeout 20 "$pelko" 1-503-555-0199 '*') >"$work/out.txt" 2>&1
+  [ $? = 0 ] && pass || fail "a FIFO as PELKO.LOG ($reader reading) stopped the call"
+  shows '(PELKO.LOG is not a regular file: this call is not logged.)'
+done
 caller "$port"
 rm "$work/home/PELKO.PWD"
 mkfifo "$work/home/PELKO.PWD"

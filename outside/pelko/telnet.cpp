@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -177,6 +179,11 @@ bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutS
     why = error == ETIMEDOUT ? "No answer within " + std::to_string(timeoutSeconds) + " seconds" : std::strerror(error);
     return false;
   }
+  // The Synch's IAC comes as urgent data: taken in line it reaches the decoder with its DM, which
+  // carries no data. A script's short sends go out at once instead of waiting for an ACK.
+  const int on = 1;
+  setsockopt(link.socket, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
+  setsockopt(link.socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   // Binary both ways and no go-aheads, asked for at once.
   std::string asks;
   command(asks, WILL, optBinary);
@@ -238,14 +245,16 @@ void telnetDecode(Telnet& link, std::string_view received, std::string& data, st
   }
 }
 
-std::string telnetEncode(const Telnet& link, std::string_view data) {
+std::string telnetEncode(const Telnet& link, std::string_view data, TelnetText kind) {
   std::string out;
   out.reserve(data.size() + 16);
+  const bool nvt = !link.local[optBinary];
   for (size_t i = 0; i < data.size(); ++i) {
     const auto c = static_cast<unsigned char>(data[i]);
     out += data[i];
     if (c == IAC) out += data[i];
-    if (c == '\r' && !link.local[optBinary] && (i + 1 == data.size() || data[i + 1] != '\n')) out += '\0';
+    // On an NVT line CR LF is a line end and CR NUL a bare CR: a file's every CR is a bare one.
+    if (c == '\r' && nvt && (kind == TelnetText::bytes || i + 1 == data.size() || data[i + 1] != '\n')) out += '\0';
   }
   return out;
 }
@@ -276,7 +285,7 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
 
 WriteResult telnetWrite(Telnet& link, std::string_view data, int timeoutMs) {
   if (link.closed) return WriteResult::closed;
-  const WriteResult result = sendAll(link.socket, telnetEncode(link, data), timeoutMs);
+  const WriteResult result = sendAll(link.socket, telnetEncode(link, data, TelnetText::lines), timeoutMs);
   if (result == WriteResult::closed) link.closed = true;
   return result;
 }

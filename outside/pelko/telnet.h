@@ -29,14 +29,18 @@ enum class WriteResult { sent, timeout, stopped, closed };
 bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutSeconds, std::string& why);
 // Appends what arrives within timeoutMs to data, having answered any option commands in it.
 ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs);
-// Sends data as telnet data: IAC doubled, and a bare CR as CR NUL while the line is not BINARY.
+// Sends a script's text as telnet data: IAC doubled, and a bare CR as CR NUL while the line is
+// not BINARY.
 // A board that takes nothing for timeoutMs, or a stop signal, ends the wait.
 WriteResult telnetWrite(Telnet& link, std::string_view data, int timeoutMs);
 void telnetClose(Telnet& link);
 // The stream alone (for reads, writes and the fuzz target): bytes received to data, with the
 // answers to option commands appended to replies; and data as telnet sends it.
 void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies);
-std::string telnetEncode(const Telnet& link, std::string_view data);
+// Lines are a script's text, whose CR LF is a line end; bytes are a file's, every CR of which
+// goes out as CR NUL while the board has not agreed to BINARY.
+enum class TelnetText { lines, bytes };
+std::string telnetEncode(const Telnet& link, std::string_view data, TelnetText kind);
 // Splits "host[:port]" (an IPv6 host in brackets, port 23 when none is given); false for a bad
 // port or an empty host.
 bool splitAddress(std::string_view address, std::string& host, int& port);

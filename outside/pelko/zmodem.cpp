@@ -144,7 +144,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
     if (transfer.refusal) {
       passed.clear();
       filterOffers(offers, chunk, passed, answers);
-      if (!answers.empty()) forBoard.append(telnetEncode(link, answers));
+      if (!answers.empty()) forBoard.append(telnetEncode(link, answers, TelnetText::bytes));
     }
     const size_t split = end.scan(passed);
     if (split == std::string::npos) {
@@ -212,7 +212,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
     if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[16384];
       const ssize_t got = read(fromChild, bytes, sizeof bytes);
-      if (got > 0) forBoard.append(telnetEncode(link, std::string_view(bytes, static_cast<size_t>(got))));
+      if (got > 0) forBoard.append(telnetEncode(link, std::string_view(bytes, static_cast<size_t>(got)), TelnetText::bytes));
       else if (got == 0 || errno != EINTR) childOutputOpen = false;
     }
     if ((watched[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {

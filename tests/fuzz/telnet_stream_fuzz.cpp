@@ -1,6 +1,6 @@
 // Fuzzes the telnet decoder with what a board may send: the same bytes must give the same data
 // and the same option answers however the reads split them, a subnegotiation never grows past
-// its bound, and data encoded on a BINARY line decodes to itself. Then the same bytes are a
+// its bound, and a file's bytes encoded on a BINARY or an NVT line decode to themselves. Then the same bytes are a
 // board on 127.0.0.1 that Pelko calls twice, for its list and for files, through the script,
 // the capture and the ZMODEM relay: all Pelko writes to the terminal must be printable, and
 // nothing of its own may be left in the download directory.
@@ -111,8 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   Telnet binary;
   binary.local[0] = binary.remote[0] = true;
   std::string back, ignored;
-  telnetDecode(binary, telnetEncode(binary, input), back, ignored);
+  telnetDecode(binary, telnetEncode(binary, input, TelnetText::bytes), back, ignored);
   if (back != input || !ignored.empty()) abort();
+  // And on a line the board keeps NVT: every CR goes out as CR NUL and comes back as itself.
+  Telnet nvt;
+  std::string nvtBack;
+  telnetDecode(nvt, telnetEncode(nvt, input, TelnetText::bytes), nvtBack, ignored);
+  if (nvtBack != input || !ignored.empty()) abort();
   callTheBoard(input);
   return 0;
 }

@@ -2,7 +2,8 @@
 # Pelko against the test board on 127.0.0.1, lrzsz on both ends: the list byte for byte, two
 # downloads (every byte value, and 5 MB), an upload through a ^@ list, the branches of the
 # script, a wrong password, a refused call, a line dropped mid-transfer, a script that times
-# out, a missing file, and a password file that others may read.
+# out, a missing file, a password file that others may read, the Telnet Synch, and a board
+# that refuses BINARY for what Pelko sends.
 set -uo pipefail
 source "$(dirname "$0")/board_test_lib.sh" "$@"
 
@@ -35,6 +36,28 @@ call 0 '^@C:\PELKO\UP.LST'
 same "$work/files/ALLBYTES.BIN" "$work/plain/UPLOADS/ALLBYTES.BIN"
 same "$work/NEWFILES.TXT" "$work/plain/UPLOADS/TESTBBS.TXT"
 shows 'Sent ALLBYTES.BIN, 269 bytes'
+
+# A board that sends the Telnet Synch where a telnetd flushes its output (before the end of the
+# list, after each transfer): nothing of it in the data, and no stall.
+start_board synching --synch yes
+caller "$port"
+call 0 '*'
+same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
+started=$SECONDS
+call 0 ALLBYTES.BIN BIG.DAT
+[ $((SECONDS - started)) -le 5 ] && pass || fail "downloads after a Synch took $((SECONDS - started)) s"
+same "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/ALLBYTES.BIN"
+same "$work/files/BIG.DAT" "$work/home/PELKO/FILES/BIG.DAT"
+
+# A board that keeps what Pelko sends NVT: every CR of an upload goes out as CR NUL, so CR LF
+# in a file is not taken for one line end.
+start_board nvt --refuse-binary yes
+caller "$port"
+cp "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/"
+printf 'C:\\PELKO\\FILES\\ALLBYTES.BIN\r\n' >"$work/home/PELKO/UP.LST"
+call 0 '^@C:\PELKO\UP.LST'
+same "$work/files/ALLBYTES.BIN" "$work/nvt/UPLOADS/ALLBYTES.BIN"
+grep -qx "client WILL 0" "$work/nvt/board.log" && pass || fail "Pelko did not offer BINARY to the NVT board"
 
 call 4 NOSUCH.ZIP
 shows 'Not received: NOSUCH.ZIP'

@@ -4,7 +4,12 @@
 //
 //   test_board --root DIR --port-file FILE [--listen-when FILE] [--password PW]
 //              [--already-on yes] [--echo-password yes] [--drop-after BYTES] [--stall-after BYTES]
-//              [--offer FILE] [--endless-list yes] [--deaf-after BYTES]
+//              [--offer FILE] [--endless-list yes] [--deaf-after BYTES] [--synch yes]
+//              [--refuse-binary yes]
+//   test_board --serve-with PROGRAM --root DIR --port-file FILE
+//
+// With --serve-with the board is only the listener, as inetd is: each call gets PROGRAM (a real
+// telnetd, say) with the connection as its standard input, output and error.
 //
 // DIR holds NEWFILES.TXT, FILES/ (what can be downloaded) and UPLOADS/ (what comes in); the
 // board notes what it saw in DIR/board.log. The chosen port is written to FILE. With
@@ -14,9 +19,14 @@
 // download, the files that FILE names (NUL-separated, paths sent as written, from
 // FILES/in/side) instead of those asked for; --endless-list never ends the new-file list;
 // --deaf-after stops reading from the caller once an upload has brought that many bytes.
+//
+// As real servers do: --synch sends the Telnet Synch (IAC as urgent data, then DM) where a
+// telnetd flushes its output, before the end of the list and after each transfer;
+// --refuse-binary keeps what the caller sends NVT, where CR LF is one line end and CR NUL a CR.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -38,8 +48,8 @@ namespace {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, STATUS = 5, TTYPE = 24, NAWS = 31, NEW_ENVIRON = 39;
 
-std::string root, password = "sesame", offerFile;
-bool alreadyOn = false, echoPassword = false, endlessList = false;
+std::string root, password = "sesame", offerFile, serveWith;
+bool alreadyOn = false, echoPassword = false, endlessList = false, synch = false, refuseBinary = false;
 long dropAfter = -1, stallAfter = -1, deafAfter = -1;
 int client = -1;
 
@@ -72,10 +82,12 @@ struct Decoder {
   std::string sub;
   unsigned char verb = 0;
   bool afterCr = false;
+  bool nvtCr = false;  // the last data byte was a CR on an NVT line
   void command(unsigned char v, unsigned char option) {
     const char* names[] = {"WILL", "WONT", "DO", "DONT"};
     note(std::string("client ") + names[v - WILL] + " " + std::to_string(option));
     if (v == WILL && option == TTYPE) sendRaw(std::string{char(IAC), char(SB), char(TTYPE), 1, char(IAC), char(SE)});
+    if (v == WILL && option == BINARY && refuseBinary) sendRaw(std::string{char(IAC), char(DONT), char(BINARY)});
   }
   void subnegotiation() {
     if (sub.size() >= 2 && static_cast<unsigned char>(sub[0]) == TTYPE && sub[1] == 0) note("terminal type " + sub.substr(2));
@@ -90,7 +102,9 @@ struct Decoder {
       switch (state) {
         case 0:
           if (c == IAC) state = 1;
-          else data += static_cast<char>(c);
+          else if (refuseBinary && nvtCr && c == 0) nvtCr = false;  // CR NUL: a bare CR
+          else if (refuseBinary && nvtCr && c == '\n') data.back() = '\n', nvtCr = false;  // CR LF: one line end
+          else data += static_cast<char>(c), nvtCr = c == '\r';
           break;
         case 1:
           if (c == IAC) data += static_cast<char>(c), state = 0;
@@ -110,6 +124,14 @@ struct Decoder {
 } decoder;
 
 std::string unread;
+
+// The Synch of RFC 854, as a telnetd sends it when the program on the board flushes its output.
+void sendSynch() {
+  if (!synch) return;
+  const char iac = static_cast<char>(IAC), dm = static_cast<char>(242);
+  send(client, &iac, 1, MSG_OOB | MSG_NOSIGNAL);
+  send(client, &dm, 1, MSG_NOSIGNAL);
+}
 
 // One byte of data; the call ends when the client hangs up or is silent for 30 seconds.
 char nextByte() {
@@ -206,6 +228,7 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  sendSynch();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -249,8 +272,11 @@ void download(std::istringstream& names) {
 }
 
 void session() {
+  const int on = 1;
+  setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   sendRaw(std::string{char(IAC), char(WILL), char(ECHO_), char(IAC), char(WILL), char(SGA), char(IAC), char(DO), char(TTYPE),
-                      char(IAC), char(DO), char(NAWS), char(IAC), char(WILL), char(BINARY), char(IAC), char(DO), char(BINARY),
+                      char(IAC), char(DO), char(NAWS), char(IAC), char(WILL), char(BINARY), char(IAC),
+                      char(refuseBinary ? DONT : DO), char(BINARY),
                       // and two options a BBS client has no use for, to be refused
                       char(IAC), char(DO), char(NEW_ENVIRON), char(IAC), char(WILL), char(STATUS)});
   sendText("\r\nKestrin test board\r\n\r\nLogin: ");
@@ -282,7 +308,9 @@ void session() {
       const std::string line(78, 'x');
       for (;;) sendText(line + "\r\n");  // until the caller hangs up
     } else if (command == "N") {
-      sendText("\r\n--- New files ---\r\n" + fileText(root + "/NEWFILES.TXT") + "--- End of list ---\r\n");
+      sendText("\r\n--- New files ---\r\n" + fileText(root + "/NEWFILES.TXT"));
+      sendSynch();
+      sendText("--- End of list ---\r\n");
     } else if (command == "D") {
       download(words);
     } else if (command == "U") {
@@ -313,6 +341,9 @@ int main(int argc, char** argv) {
     else if (option == "--offer") offerFile = value;
     else if (option == "--endless-list") endlessList = value == "yes";
     else if (option == "--deaf-after") deafAfter = std::atol(value.c_str());
+    else if (option == "--synch") synch = value == "yes";
+    else if (option == "--refuse-binary") refuseBinary = value == "yes";
+    else if (option == "--serve-with") serveWith = value;
   }
   if (root.empty() || portFile.empty()) {
     std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");
@@ -342,6 +373,13 @@ int main(int argc, char** argv) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       signal(SIGCHLD, SIG_DFL);
       close(server);
+      if (!serveWith.empty()) {
+        for (int standard = 0; standard < 3; ++standard) dup2(client, standard);
+        close(client);
+        setsid();
+        execl(serveWith.c_str(), serveWith.c_str(), "-h", static_cast<char*>(nullptr));
+        _exit(127);
+      }
       session();
       shutdown(client, SHUT_RDWR);
       _exit(0);

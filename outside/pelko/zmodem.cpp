@@ -21,6 +21,8 @@ namespace {
 // The most held for either side before Pelko stops reading from the other: a slow rz (or disk)
 // holds the board back through TCP's flow control, not through Pelko's memory.
 constexpr size_t backlogMost = 256 * 1024;
+// How often the files that rz writes are looked at for progress.
+constexpr long long progressLookMs = 250;
 
 // A hex header starts ZPAD ZPAD ZDLE 'B', and a ZFIN's type is "08". ZDLE never stands bare
 // inside data subpackets, so this text cannot come from a file's bytes.
@@ -159,7 +161,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
   takeFromBoard(pending);
   pending.clear();
   // Progress is new file data: what rz has written, or what the board has taken from sz.
-  long long moved = 0, lastMoved = -1, lastProgress = monotonicMs();
+  long long moved = 0, lastMoved = -1, lastProgress = monotonicMs(), lastLooked = 0;
   bool childOutputOpen = true, hungUp = false, stalled = false;
   while (childOutputOpen || forBoard.size() > 0) {
     if (stopRequested) break;
@@ -172,8 +174,8 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
         {childErrors, POLLIN, 0}};
     const int ready = poll(watched, 4, 250);
     if (ready < 0 && errno != EINTR) break;
-    if (transfer.receiving) moved = receivedSoFar(transfer.directory);
     const long long now = monotonicMs();
+    if (transfer.receiving && now - lastLooked >= progressLookMs) moved = receivedSoFar(transfer.directory), lastLooked = now;
     if (moved != lastMoved) lastMoved = moved, lastProgress = now;
     if (now - lastProgress > transfer.idleSeconds * 1000LL) {
       stalled = true;

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Pelko's calls against the test board on 127.0.0.1: the cost of a call (a 1-byte download, the
+median of several), and a 50 MB download less that, beside sz piped into rz through a pipe pair
+moving the same file in the same run.
+
+usage: bench/pelko_calls.py BUILD_DIRECTORY"""
+import os, shutil, statistics, subprocess, sys, tempfile, time
+
+build = os.path.abspath(sys.argv[1])
+here = os.path.dirname(os.path.abspath(__file__))
+pelko = os.path.join(build, "outside", "pelko")
+board = os.path.join(build, "tests", "test_board")
+script = os.path.join(here, "..", "tests", "outside", "fixtures", "TESTBBS.SCR")
+work = tempfile.mkdtemp(prefix="pelko-bench-")
+
+
+def start_board():
+    root = os.path.join(work, "board")
+    os.makedirs(os.path.join(root, "FILES"))
+    os.makedirs(os.path.join(root, "UPLOADS"))
+    with open(os.path.join(root, "NEWFILES.TXT"), "w") as f:
+        f.write("ONE.BIN 1 one byte\r\n")
+    with open(os.path.join(root, "FILES", "ONE.BIN"), "wb") as f:
+        f.write(b"1")
+    with open(os.path.join(root, "FILES", "BIG.BIN"), "wb") as f:
+        f.write(os.urandom(50 * 1024 * 1024))
+    port_file = os.path.join(work, "port")
+    process = subprocess.Popen([board, "--root", root, "--port-file", port_file])
+    while not os.path.exists(port_file):
+        time.sleep(0.02)
+    with open(port_file) as f:
+        return process, int(f.read())
+
+
+def caller(port):
+    home = os.path.join(work, "home")
+    os.makedirs(os.path.join(home, "PELKO", "FILES"))
+    shutil.copy(script, os.path.join(home, "TESTBBS.SCR"))
+    with open(os.path.join(home, "PELKO.CFG"), "w") as f:
+        f.write(f"[1-503-555-0199]\r\nADDRESS=127.0.0.1:{port}\r\nUSER=GUEST\r\nSCRIPT=C:\\TESTBBS.SCR\r\nLIST=TESTBBS.TXT\r\n")
+    with open(os.path.join(home, "PELKO.PWD"), "w") as f:
+        f.write("1-503-555-0199=sesame\n")
+    os.chmod(os.path.join(home, "PELKO.PWD"), 0o600)
+    return home
+
+
+def timed_call(home, name):
+    """Seconds of one call."""
+    target = os.path.join(home, "PELKO", "FILES", name)
+    if os.path.exists(target):
+        os.remove(target)
+    started = time.monotonic()
+    subprocess.run([pelko, "1-503-555-0199", name], cwd=home, stdout=subprocess.DEVNULL, check=True)
+    return time.monotonic() - started
+
+
+def pipe_pair(source):
+    """sz into rz and back through two pipes, the file from source into a new directory."""
+    destination = tempfile.mkdtemp(dir=work)
+    to_rz_read, to_rz_write = os.pipe()
+    to_sz_read, to_sz_write = os.pipe()
+    started = time.monotonic()
+    sz = subprocess.Popen(["sz", "-b", "-q", source], stdin=to_sz_read, stdout=to_rz_write)
+    rz = subprocess.Popen(["rz", "-b", "-q"], stdin=to_rz_read, stdout=to_sz_write, cwd=destination)
+    for fd in (to_rz_read, to_rz_write, to_sz_read, to_sz_write):
+        os.close(fd)
+    rz.wait()
+    sz.wait()
+    return time.monotonic() - started
+
+
+process, port = start_board()
+try:
+    home = caller(port)
+    overhead = statistics.median(timed_call(home, "ONE.BIN") for _ in range(7))
+    big_time = statistics.median(timed_call(home, "BIG.BIN") for _ in range(3))
+    pipes = statistics.median(pipe_pair(os.path.join(work, "board", "FILES", "BIG.BIN")) for _ in range(3))
+    print(f"Pelko: a call (1-byte download) {overhead * 1000:.1f} ms, median of 7 (goal <= 30 ms).")
+    print(f"Pelko: 50 MB download {(big_time - overhead) * 1000:.0f} ms beyond the call; sz into rz through pipes "
+          f"{pipes * 1000:.0f} ms; ratio {(big_time - overhead) / pipes:.2f}.")
+finally:
+    process.terminate()
+    process.wait()
+    shutil.rmtree(work)

@@ -104,7 +104,7 @@ bool settleReceived(const DownloadRules& rules, const std::string& privateDirect
     if (entry == nullptr) break;
     const std::string boardName = entry->d_name;
     struct stat info;
-    if (boardName == "." || boardName == ".." ||
+    if (boardName[0] == '.' ||  // Pelko's own, for resuming: no board can send a hidden name
         fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
       continue;
     }

@@ -43,6 +43,7 @@ struct Call {
   std::vector<std::string> uploads;  // host paths
   std::vector<std::string> received;
   std::string scriptName;  // the script's DOS path, to say where a call stopped
+  std::string number;      // the board's, for its resume directory
 };
 
 std::string expanded(const Call& call, std::string text) {
@@ -165,21 +166,28 @@ int receiveFiles(Call& call, const Step& step) {
     return exitSuccess;
   }
   call.pending.insert(0, zmodemStart);
-  const std::string privateDirectory = makeWorkDirectory(call.downloads.directoryHost);
+  const std::string privateDirectory = resumeDirectory(call.downloads.directoryHost, call.number, call.files);
   if (privateDirectory.empty()) {
     say("Cannot write in " + call.downloads.directoryDos + " - check the download directory (pelko config).");
     return exitCannotWrite;
   }
   std::string why;
   // Binary, upper case kept, no remote commands, no paths: what the board names lands here, and
-  // a name Pelko refuses is skipped before rz sees it.
+  // a name Pelko refuses (a path, a hidden name) is skipped before rz sees it. rz runs
+  // restricted, which also refuses any file that is there already, unless a part left by an
+  // interrupted attempt is to be resumed; it refuses paths either way.
   const DownloadRules& rules = call.downloads;
-  const ZmodemTransfer transfer{{"rz", "--binary", "--keep-uppercase", "--restricted", "--quiet"},
+  const bool resuming = holdsParts(privateDirectory);
+  const ZmodemTransfer transfer{{"rz", "--binary", "--keep-uppercase", resuming ? "--resume" : "--restricted", "--quiet"},
                                 privateDirectory,
                                 true,
                                 call.transferIdleSeconds,
                                 [&rules](const std::string& name) { return offerRefusal(rules, name); }};
   const bool done = relayZmodem(call.link, call.pending, transfer, why);
+  if (!done && !stopRequested) {
+    say("The transfer failed: " + why + "; what came is kept apart, for the next attempt to resume.");
+    return exitTransferFailed;
+  }
   const bool settled = settleReceived(rules, privateDirectory, done, call.received);
   if (!done) {
     say("The transfer failed: " + why + "; nothing of it was kept.");
@@ -315,12 +323,13 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   for (const std::string& request : requests) {
     if (request.rfind("^@", 0) == 0) guarded.push_back(request.substr(2));
   }
+  for (const std::string& name : downloads) call.files += (call.files.empty() ? "" : " ") + name;
   if (!rules.directoryHost.empty()) {
     rules.protectedNames = namesInDirectory(rules.directoryHost, guarded);
     removeStaleWork(rules.directoryHost);
+    forgetOtherParts(rules.directoryHost, entry.number, call.files);
   }
   if (const std::string lists = resolveExisting(settings.lists); !lists.empty()) removeStaleWork(lists);
-  for (const std::string& name : downloads) call.files += (call.files.empty() ? "" : " ") + name;
   call.user = entry.user;
   if (usesPlaceholder(script, "{password}")) {
     std::string why;
@@ -362,6 +371,7 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   }
   Call call;
   call.scriptName = entry.script;
+  call.number = entry.number;
   std::vector<std::string> downloads;
   bool wantsList = false, wantsUpload = false;
   int result = prepare(call, settings, entry, script, requests, downloads, wantsList, wantsUpload);

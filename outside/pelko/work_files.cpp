@@ -6,14 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "text_file.h"
 
 namespace {
 constexpr char prefix[] = ".pelko-";
 // What earlier versions of Pelko named their temporaries: a list's "NAME.pelko-part".
 constexpr char oldPartSuffix[] = ".pelko-part";
+constexpr char resumePrefix[] = ".pelko-resume-";
+// The request whose parts a resume directory holds, in a name no board can send (rz refuses
+// hidden names, and so does Pelko).
+constexpr char requestFile[] = ".request";
 
 std::string workName() { return std::string(prefix) + std::to_string(getpid()) + "-XXXXXX"; }
 
@@ -70,11 +77,6 @@ void removeWork(int parent, const std::string& name) {
 }
 }  // namespace
 
-std::string makeWorkDirectory(const std::string& directory) {
-  std::string path = directory + "/" + workName();
-  return mkdtemp(path.data()) == nullptr ? std::string() : path;
-}
-
 bool replaceWholeFile(const std::string& host, const std::string& bytes) {
   const size_t slash = host.rfind('/');
   std::string temporary = (slash == std::string::npos ? std::string() : host.substr(0, slash + 1)) + workName();
@@ -112,4 +114,47 @@ void removeWorkDirectory(const std::string& directory) {
   if (parent < 0) return;
   removeWork(parent, directory.substr(slash + 1));
   close(parent);
+}
+
+namespace {
+std::string resumePath(const std::string& directory, const std::string& board) {
+  std::string name = resumePrefix;
+  for (const char c : board) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+  return directory + "/" + name;
+}
+}  // namespace
+
+bool holdsParts(const std::string& directory) {
+  bool found = false;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(dir)) found = found || entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return found;
+}
+
+void forgetOtherParts(const std::string& directory, const std::string& board, const std::string& request) {
+  const std::string path = resumePath(directory, board);
+  std::string kept, why;
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return;
+  if (request.empty() || !S_ISDIR(info.st_mode) || !readText(path + "/" + requestFile, kept, why, 4096) || kept != request) {
+    removeWorkDirectory(path);
+  }
+}
+
+std::string resumeDirectory(const std::string& directory, const std::string& board, const std::string& request) {
+  forgetOtherParts(directory, board, request);
+  const std::string path = resumePath(directory, board);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) return path;
+  if (mkdir(path.c_str(), 0700) != 0) return "";
+  const int fd = open((path + "/" + requestFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const bool written = fd >= 0 && write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size());
+  if (fd >= 0) close(fd);
+  if (!written) {
+    removeWorkDirectory(path);
+    return "";
+  }
+  return path;
 }

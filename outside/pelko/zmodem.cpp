@@ -130,7 +130,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
   fcntl(childErrors, F_SETFL, O_NONBLOCK);
   TransferEnd end{transfer.receiving};
   OfferFilter offers{transfer.refusal, [](const std::string& name, const std::string& reason) {
-                       say("Skipped " + shownText(name) + ": " + reason + ".");
+                       say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
                      },
                      ""};
   Backlog forChild, forBoard;

@@ -6,128 +6,148 @@
 namespace {
 constexpr char ZPAD = '*', ZDLE = 0x18;
 constexpr char ZBIN = 'A', ZHEX = 'B', ZBIN32 = 'C';
-constexpr unsigned char ZFILE = 4, ZSKIP = 5;
+constexpr unsigned char ZSINIT = 2, ZACK = 3, ZFILE = 4, ZSKIP = 5;
 // An offer's subpacket holds the name, the size, the date and the mode: a few hundred bytes.
 constexpr size_t offerMost = 2048;
 
-enum class Parse { needMore, notAnOffer, offer };
+// An offer is judged; a header that is none of an offer passes; what could be an offer but
+// cannot be read as one is dropped, so that rz never acts on a name Pelko has not judged.
+enum class Parse { needMore, notAnOffer, offer, unreadable };
 
-// Reads ZDLE-escaped bytes of a header or subpacket from text[at]; XON and XOFF are line
-// noise that ZMODEM ignores. `end` gets the frame-end character (ZCRCE to ZCRCW) when one
-// comes instead of a byte.
+bool lineNoise(unsigned char c) { return (c & 0x7F) == 0x11 || (c & 0x7F) == 0x13; }
+
+// Reads the bytes of a binary header or a subpacket from text[at] as rz does: XON and XOFF are
+// ignored, and ZDLE escapes a byte. `end` gets the frame-end character (ZCRCE to ZCRCW) when
+// one comes instead of a byte. An escape that rz would read in a way of its own (CAN after
+// ZDLE among them) makes the frame unreadable.
 struct EscapedReader {
   std::string_view text;
   size_t at;
   Parse next(unsigned char& byte, char* end) {
-    for (;;) {
+    bool escaped = false;
+    for (;; ++at) {
       if (at >= text.size()) return Parse::needMore;
       const auto c = static_cast<unsigned char>(text[at]);
-      if ((c & 0x7F) == 0x11 || (c & 0x7F) == 0x13) {
-        ++at;
+      if (lineNoise(c)) continue;
+      if (!escaped && c == static_cast<unsigned char>(ZDLE)) {
+        escaped = true;
         continue;
       }
-      if (c != static_cast<unsigned char>(ZDLE)) {
+      ++at;
+      if (!escaped) {
         byte = c;
-        ++at;
-        return Parse::offer;
+      } else if (c >= 'h' && c <= 'k' && end != nullptr) {
+        *end = static_cast<char>(c);
+      } else if (c == 'l' || c == 'm') {
+        byte = c == 'l' ? 0x7F : 0xFF;
+      } else if ((c & 0x60) == 0x40) {
+        byte = c ^ 0x40;
+      } else {
+        return Parse::unreadable;
       }
-      if (at + 1 >= text.size()) return Parse::needMore;
-      const auto e = static_cast<unsigned char>(text[at + 1]);
-      at += 2;
-      if (e >= 'h' && e <= 'k' && end != nullptr) {
-        *end = static_cast<char>(e);
-        return Parse::offer;
-      }
-      if (e == 'l') byte = 0x7F;
-      else if (e == 'm') byte = 0xFF;
-      else if ((e & 0x60) == 0x40) byte = e ^ 0x40;
-      else return Parse::notAnOffer;
       return Parse::offer;
     }
   }
 };
 
-int hexDigit(char c) {
+int hexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-// The header at text[0]: its type and, for a ZFILE, how it checks its subpacket.
-Parse parseHeader(std::string_view text, size_t& at, bool& crc32) {
-  at = text.size() > 1 && text[1] == ZPAD ? 2 : 1;
-  if (at + 2 > text.size()) return Parse::needMore;
-  if (text[at] != ZDLE) return Parse::notAnOffer;
-  const char format = text[at + 1];
-  at += 2;
-  std::string bytes;
-  if (format == ZHEX) {
-    for (; bytes.size() < 7; at += 2) {
-      if (at + 2 > text.size()) return Parse::needMore;
-      const int high = hexDigit(text[at]), low = hexDigit(text[at + 1]);
-      if (high < 0 || low < 0) return Parse::notAnOffer;
-      bytes += static_cast<char>(high << 4 | low);
-      if (static_cast<unsigned char>(bytes[0]) != ZFILE) return Parse::notAnOffer;
-    }
-    for (int ends = 0; ends < 3 && at < text.size() && std::strchr("\r\n\x8a\x11", text[at]) != nullptr; ++ends) ++at;
-    crc32 = false;
-    const unsigned sent = static_cast<unsigned char>(bytes[5]) << 8 | static_cast<unsigned char>(bytes[6]);
-    return zmodemCrc16(bytes.substr(0, 5)) == sent ? Parse::offer : Parse::notAnOffer;
+// The start of a header at text[0]: pads, ZDLE and the format, with XON and XOFF ignored. Its
+// format, with `at` just past it, or 0 when this is no header. The bytes are taken exactly:
+// in a file's data a bare ZDLE never stands, so nothing there is taken for a header. (rz also
+// takes pads and ZDLE with the high bit set between frames; what it takes so is still judged
+// once it is received, and rz itself refuses paths.)
+char headerStart(std::string_view text, size_t& at, bool& more) {
+  more = false;
+  for (at = 0; at < text.size() && (text[at] == ZPAD || lineNoise(static_cast<unsigned char>(text[at]))); ++at) {
   }
-  if (format != ZBIN && format != ZBIN32) return Parse::notAnOffer;
-  crc32 = format == ZBIN32;
+  if (at >= text.size()) return more = true, 0;
+  if (text[at] != ZDLE) return 0;
+  for (++at; at < text.size() && lineNoise(static_cast<unsigned char>(text[at])); ++at) {
+  }
+  if (at >= text.size()) return more = true, 0;
+  const char format = text[at++];
+  return format == ZBIN || format == ZHEX || format == ZBIN32 || format == 'D' ? format : 0;
+}
+
+// The header's five bytes and its check, after its start.
+Parse headerBytes(std::string_view text, size_t& at, char format, std::string& bytes) {
+  const size_t length = format == ZBIN32 ? 9 : 7;
+  bytes.clear();
+  if (format == ZHEX) {
+    for (int high = -1; bytes.size() < length; ++at) {
+      if (at >= text.size()) return Parse::needMore;
+      const auto c = static_cast<unsigned char>(text[at]);
+      if (lineNoise(c)) continue;
+      const int digit = hexDigit(c);
+      if (digit < 0) return Parse::unreadable;
+      if (high < 0) high = digit;
+      else bytes += static_cast<char>(high << 4 | digit), high = -1;
+    }
+    for (int ends = 0; ends < 3 && at < text.size() && text[at] != '\0' && std::strchr("\r\n\x8a\x11", text[at]) != nullptr; ++ends) {
+      ++at;
+    }
+    return Parse::offer;
+  }
   EscapedReader reader{text, at};
-  const size_t length = crc32 ? 9 : 7;
   while (bytes.size() < length) {
     unsigned char byte = 0;
     const Parse read = reader.next(byte, nullptr);
     if (read != Parse::offer) return read;
     bytes += static_cast<char>(byte);
-    if (static_cast<unsigned char>(bytes[0]) != ZFILE) return Parse::notAnOffer;
   }
   at = reader.at;
-  if (crc32) {
-    unsigned sent = 0;
-    for (int i = 3; i >= 0; --i) sent = sent << 8 | static_cast<unsigned char>(bytes[5 + i]);
-    return ~zmodemCrc32(bytes.substr(0, 5)) == sent ? Parse::offer : Parse::notAnOffer;
-  }
-  const unsigned sent = static_cast<unsigned char>(bytes[5]) << 8 | static_cast<unsigned char>(bytes[6]);
-  return zmodemCrc16(bytes.substr(0, 5)) == sent ? Parse::offer : Parse::notAnOffer;
+  return Parse::offer;
 }
 
-// A whole offer at text[0]: its length and the file's name.
-Parse parseOffer(std::string_view text, size_t& length, std::string& name) {
+bool checked(std::string_view covered, std::string_view check, bool crc32) {
+  unsigned sent = 0;
+  if (crc32) {
+    for (int i = 3; i >= 0; --i) sent = sent << 8 | static_cast<unsigned char>(check[static_cast<size_t>(i)]);
+    return ~zmodemCrc32(covered) == sent;
+  }
+  sent = static_cast<unsigned char>(check[0]) << 8 | static_cast<unsigned char>(check[1]);
+  return zmodemCrc16(covered) == sent;
+}
+
+// A frame with a subpacket at text[0] that rz must not see unjudged: a file offer (ZFILE), or
+// a ZSINIT, which could make rz read what follows in a way of its own (control escaping). Its
+// type, its length and (for an offer) the file's name.
+Parse parseOffer(std::string_view text, unsigned char& type, size_t& length, std::string& name) {
   size_t at = 0;
-  bool crc32 = false;
-  const Parse header = parseHeader(text, at, crc32);
-  if (header != Parse::offer) return header;
+  bool more = false;
+  const char format = headerStart(text, at, more);
+  if (format == 0) return more ? Parse::needMore : Parse::notAnOffer;
+  if (format == 'D') return Parse::unreadable;  // packed headers: no sender needs them with rz
+  std::string header;
+  const Parse read = headerBytes(text, at, format, header);
+  if (read != Parse::offer) return read;
+  type = static_cast<unsigned char>(header[0]);
+  if (type != ZFILE && type != ZSINIT) return Parse::notAnOffer;
+  const bool crc32 = format == ZBIN32;
+  if (!checked(std::string_view(header).substr(0, 5), std::string_view(header).substr(5), crc32)) return Parse::unreadable;
   EscapedReader reader{text, at};
   std::string data;
   char end = 0;
   while (end == 0) {
     unsigned char byte = 0;
-    const Parse read = reader.next(byte, &end);
-    if (read != Parse::offer) return read;
+    const Parse next = reader.next(byte, &end);
+    if (next != Parse::offer) return next;
     if (end == 0) data += static_cast<char>(byte);
-    if (data.size() > offerMost) return Parse::notAnOffer;
+    if (data.size() > offerMost) return Parse::unreadable;
   }
   std::string check;
-  for (size_t i = 0; i < (crc32 ? 4u : 2u); ++i) {
+  while (check.size() < (crc32 ? 4u : 2u)) {
     unsigned char byte = 0;
-    const Parse read = reader.next(byte, nullptr);
-    if (read != Parse::offer) return read;
+    const Parse next = reader.next(byte, nullptr);
+    if (next != Parse::offer) return next;
     check += static_cast<char>(byte);
   }
-  const std::string covered = data + end;
-  unsigned sent = 0;
-  if (crc32) {
-    for (int i = 3; i >= 0; --i) sent = sent << 8 | static_cast<unsigned char>(check[i]);
-    if (~zmodemCrc32(covered) != sent) return Parse::notAnOffer;
-  } else {
-    sent = static_cast<unsigned char>(check[0]) << 8 | static_cast<unsigned char>(check[1]);
-    if (zmodemCrc16(covered) != sent) return Parse::notAnOffer;
-  }
+  if (!checked(data + end, check, crc32)) return Parse::unreadable;
   length = reader.at;
   name = data.substr(0, data.find('\0'));
   return Parse::offer;
@@ -154,12 +174,12 @@ std::string zmodemHexHeader(unsigned char type) {
   const std::string bytes{static_cast<char>(type), 0, 0, 0, 0};
   const unsigned crc = zmodemCrc16(bytes);
   char text[32];
-  std::snprintf(text, sizeof text, "**\x18" "B%02x00000000%04x\r\x8a\x11", type, crc);
-  return text;
+  std::snprintf(text, sizeof text, "**\x18" "B%02x00000000%04x\r\x8a", type, crc);
+  return std::string(text) + (type == ZACK ? "" : "\x11");  // XON follows all but ZACK and ZFIN
 }
 
 void filterOffers(OfferFilter& filter, std::string_view received, std::string& out, std::string& answers) {
-  // An offer longer than this is none: its bytes pass on to rz, which judges them itself.
+  // What could be an offer but is longer than this is unreadable.
   constexpr size_t window = offerMost * 2 + 32;
   std::string work = std::move(filter.held);
   work.append(received);
@@ -172,24 +192,36 @@ void filterOffers(OfferFilter& filter, std::string_view received, std::string& o
     at = pad;
     const std::string_view candidate = std::string_view(work).substr(at, window);
     size_t length = 0;
+    unsigned char type = 0;
     std::string name;
-    const Parse parse = parseOffer(candidate, length, name);
+    Parse parse = parseOffer(candidate, type, length, name);
     if (parse == Parse::needMore && candidate.size() < window) {
       filter.held = work.substr(at);  // held until it is known for an offer or not
       return;
     }
-    if (parse != Parse::offer) {
+    if (parse == Parse::needMore) parse = Parse::unreadable;  // longer than any offer
+    if (parse == Parse::notAnOffer) {
       out += work[at++];
       continue;
     }
-    const std::string reason = filter.refusal(name);
-    if (reason.empty()) {
-      out.append(work, at, length);
-    } else {
-      answers += zmodemHexHeader(ZSKIP);
-      filter.skipped(name, reason);
+    if (parse == Parse::unreadable) {
+      // Its pad goes, so rz cannot take what follows for a header; the next pad is looked at
+      // in turn.
+      if (at == 0 || work[at - 1] != ZPAD) filter.skipped("", "a file offer that Pelko cannot read");
+      ++at;
+      continue;
     }
     at += length;
+    if (type == ZSINIT) {
+      answers += zmodemHexHeader(ZACK);  // taken, and kept from rz
+      continue;
+    }
+    if (const std::string reason = filter.refusal(name); !reason.empty()) {
+      answers += zmodemHexHeader(ZSKIP);
+      filter.skipped(name, reason);
+    } else {
+      out.append(work, at - length, length);
+    }
   }
   if (at < work.size()) out.append(work, at);
 }

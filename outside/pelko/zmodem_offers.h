@@ -1,6 +1,9 @@
 // The file offers in the stream that a sending board gives rz: each ZFILE header and the
-// subpacket that names the file. A name that Pelko refuses is answered with ZSKIP and never
-// reaches rz, which would end the whole batch on a name it refuses itself.
+// subpacket that names the file, read as rz reads them. A name that Pelko refuses is answered
+// with ZSKIP and never reaches rz, which would end the whole batch on a name it refuses itself;
+// what could be an offer but cannot be read as one is dropped, so rz acts on no name that Pelko
+// has not judged. A ZSINIT is answered here and kept from rz, so rz never reads the stream in
+// another mode than the filter does.
 #pragma once
 #include <functional>
 #include <string>
@@ -9,7 +12,8 @@
 struct OfferFilter {
   // The reason a name is refused, or empty when it is taken.
   std::function<std::string(const std::string& name)> refusal;
-  // Called for each offer refused, with the board's name for the file and the reason.
+  // Called for each offer refused, with the board's name for the file (empty for an unreadable
+  // one) and the reason.
   std::function<void(const std::string& name, const std::string& reason)> skipped;
   std::string held;  // the start of what may be an offer, not passed on yet
 };

@@ -73,7 +73,7 @@ shows 'Received TITLE\x1B]0;pwned\x07\x1B]52;c;aGk=\x07\x1Bc\x1B[2J.TXT'
 same <(printf 'the file GOOD.TXT\n') "$work/home/PELKO/FILES/GOOD.TXT"
 [ -f "$work/home/PELKO/FILES/TITLE_]0;pwned__]52;c;aGk=__c_[2J.TXT" ] && pass || fail "the name with controls was not stored with them replaced: $(ls "$work/home/PELKO/FILES")"
 [ -f "$work/home/PELKO/FILES/NEW_LINE.TXT" ] && pass || fail "the name with a newline was not stored as NEW_LINE.TXT"
-[ "$(ls -A "$work/home/PELKO/FILES" | wc -l)" = 3 ] && pass || fail "more was kept than asked for: $(ls -A "$work/home/PELKO/FILES")"
+[ "$(ls "$work/home/PELKO/FILES" | wc -l)" = 3 ] && pass || fail "more was kept than asked for: $(ls -A "$work/home/PELKO/FILES")"
 [ ! -e "$work/batch/FILES/etc/x.new" ] && [ ! -e "$work/home/etc" ] && pass || fail "a path name escaped the download directory"
 if LC_ALL=C grep -qP '[\x00-\x09\x0b-\x1f\x7f]' "$work/home/PELKO.LOG"; then fail "PELKO.LOG holds control bytes"; else pass; fi
 
@@ -109,7 +109,7 @@ offer_options=()
 caller "$port"
 call 8 '*.*'
 printable
-shows 'The transfer failed: the board hung up during the transfer; nothing of it was kept.'
+shows 'The transfer failed: the board hung up during the transfer; what came is kept apart, for the next attempt to resume.'
 
 # A list whose end never comes is cut at LISTLIMIT= with its own exit code, and logged.
 start_board endless --endless-list yes
@@ -145,7 +145,7 @@ start_board stalling --stall-after 200000
 caller "$port" "" 'TRANSFERIDLE=5\r\n'
 call_in_background BIG.DAT
 ended_within 20 8 "a stalled download"
-shows 'The transfer failed: no new file data for 5 seconds; nothing of it was kept.'
+shows 'The transfer failed: no new file data for 5 seconds; what came is kept apart, for the next attempt to resume.'
 
 # A board that stops reading in the middle of an upload: the idle rule ends the call, and a
 # stop signal ends it at once.
@@ -162,8 +162,8 @@ sleep 1
 kill -TERM "$caller_pid"
 ended_within 2 8 "an upload to a deaf board, told to stop"
 
-# Killed outright mid-download, Pelko leaves its private directory behind; the next call
-# removes it, and only what is no longer in use.
+# Killed outright mid-download, Pelko leaves its part behind; the next call for another request
+# removes it, and stale temporaries with it, but only what is no longer in use.
 start_board stalled-again --stall-after 200000
 caller "$port"
 call_in_background BIG.DAT

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,14 +81,34 @@ TEST(ZmodemOffers, ARefusedOfferIsSkippedAndTheRestPassesUnchanged) {
   }
 }
 
-TEST(ZmodemOffers, WhatOnlyLooksLikeAnOfferPasses) {
-  std::string wrongCheck = offer("BADNAME", true);
+TEST(ZmodemOffers, OffersInAnyFormRzReadsAreJudged) {
+  const std::string bad = offer("BAD.TXT", true);
+  const std::string data = "BAD.TXT" + std::string(1, '\0') + "1 0 100644 0 1 1" + std::string(1, '\0');
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0400000000%04x", zmodemCrc16(std::string{4, 0, 0, 0, 0}));
+  const std::string hexOffer = std::string("**") + ZDLE + "B" + hex + "\r\x8a\x11" + escaped(data) + ZDLE + "k" +
+                               escaped(bigEndian16(zmodemCrc16(data + "k")));
+  for (const std::string& stream : {"*\x11" + bad.substr(1),  // XON after the pad
+                                    offer("BAD.TXT", false), hexOffer}) {
+    const Filtered result = filtered(stream, 5);
+    EXPECT_EQ(result.out, "") << stream;
+    EXPECT_EQ(result.answers, zmodemHexHeader(5));
+    EXPECT_EQ(result.skipped, std::vector<std::string>{"BAD.TXT"});
+  }
+}
+
+TEST(ZmodemOffers, WhatCouldBeAnOfferButCannotBeReadNeverReachesRz) {
+  std::string wrongCheck = offer("GOOD.TXT", true);
   wrongCheck[wrongCheck.size() - 3] ^= 1;  // a byte of its subpacket's CRC
-  const std::string tooLong = offer("BAD" + std::string(3000, 'x'), true);
-  for (const std::string& stream : {wrongCheck, tooLong, std::string("*") + ZDLE + "C" + std::string(3000, 'y')}) {
+  std::string canEscape = offer("GOOD.TXT", true);
+  canEscape.insert(3, std::string(1, ZDLE) + "\x18");  // ZDLE CAN, which rz would skip
+  for (const std::string& stream : {wrongCheck, offer("GOOD" + std::string(3000, 'x'), true), canEscape,
+                                    std::string("*") + ZDLE + "C\x04" + std::string(3000, 'y'),
+                                    std::string("*") + ZDLE + "D" + std::string(20, '\0')}) {
     const Filtered result = filtered(stream, 512);
-    EXPECT_EQ(result.out, stream);
+    EXPECT_EQ(result.out, stream.substr(1));  // without its pad, rz sees no header
     EXPECT_EQ(result.answers, "");
+    EXPECT_EQ(result.skipped, std::vector<std::string>{""});
   }
 }
 
@@ -124,12 +145,13 @@ TEST_F(PelkoTest, AFileThatIsThereAlreadyIsKeptAndTheNewOneTakesAFreeName) {
   writeFile("FILES/GOOD.TXT", "mine");
   writeFile("FILES/GOOD~1.TXT", "mine too");
   writeFile("FILES/LONGNAME.TXT", "mine");
-  const std::string work = makeWorkDirectory(directory + "/FILES");
+  const std::string work = resumeDirectory(directory + "/FILES", "1-503", "*.TXT *.LST");
   ASSERT_FALSE(work.empty());
   for (const char* name : {"GOOD.TXT", "LONGNAME.TXT", "UP.LST", "OTHER.BIN", "A\x1b" "B.TXT"}) {
     writeFile(work.substr(directory.size() + 1) + "/" + name, std::string("new ") + name);
   }
   const DownloadRules rules{{"*.TXT", "*.LST"}, {"UP.LST"}, directory + "/FILES", "C:\\FILES\\"};
+  EXPECT_EQ(resumeDirectory(directory + "/FILES", "1-503", "*.TXT *.LST"), work);  // the same request: the same parts
   std::vector<std::string> received;
   testing::internal::CaptureStdout();
   EXPECT_TRUE(settleReceived(rules, work, true, received));
@@ -146,6 +168,18 @@ TEST_F(PelkoTest, AFileThatIsThereAlreadyIsKeptAndTheNewOneTakesAFreeName) {
   EXPECT_NE(said.find("Refused UP.LST: it would land on C:\\FILES\\UP.LST, which no board may send."), std::string::npos) << said;
   EXPECT_NE(said.find("Refused OTHER.BIN: not asked for."), std::string::npos) << said;
   EXPECT_EQ(said.find('\x1b'), std::string::npos);
+}
+
+TEST_F(PelkoTest, PartsAreKeptForTheSameRequestOnly) {
+  const std::string parts = resumeDirectory(directory, "1-503 x/y", "A.ZIP");
+  EXPECT_EQ(parts, directory + "/.pelko-resume-1-503_x_y");
+  writeFile(".pelko-resume-1-503_x_y/A.ZIP", "half");
+  forgetOtherParts(directory, "1-503 x/y", "A.ZIP");
+  EXPECT_EQ(fileBytes(".pelko-resume-1-503_x_y/A.ZIP"), "half");
+  EXPECT_EQ(resumeDirectory(directory, "1-503 x/y", "B.ZIP"), parts);  // another request starts afresh
+  EXPECT_FALSE(std::filesystem::exists(parts + "/A.ZIP"));
+  forgetOtherParts(directory, "1-503 x/y", "");  // a call with no downloads
+  EXPECT_FALSE(std::filesystem::exists(parts));
 }
 
 TEST_F(PelkoTest, ProtectedNamesAreThoseInTheDownloadDirectoryItself) {

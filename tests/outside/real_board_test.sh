@@ -86,11 +86,23 @@ touch "$work/late.open"
 for _ in $(seq 200); do grep -q listening "$work/late/board.log" 2>/dev/null && break; sleep 0.05; done
 call 0 '*'
 
-start_board dropping --drop-after 200000
+# The line drops at 60 % of a 5 MB file: nothing shows under a final name, and the next attempt
+# of the same request resumes the part, so the board sends less than half the file again.
+start_board dropping --drop-after 3145728
 caller "$port"
 call 8 BIG.DAT
-shows 'The transfer failed: the board hung up during the transfer; nothing of it was kept.'
-if [ -z "$(ls -A "$work/home/PELKO/FILES")" ]; then pass; else fail "a broken transfer left: $(ls -A "$work/home/PELKO/FILES")"; fi
+shows 'The transfer failed: the board hung up during the transfer; what came is kept apart, for the next attempt to resume.'
+if [ -z "$(ls "$work/home/PELKO/FILES")" ]; then pass; else fail "a broken transfer left: $(ls "$work/home/PELKO/FILES")"; fi
+call 0 BIG.DAT
+same "$work/files/BIG.DAT" "$work/home/PELKO/FILES/BIG.DAT"
+again=$(sed -n 's/^sent \([0-9]*\) bytes$/\1/p' "$work/dropping/board.log" | tail -1)
+[ -n "$again" ] && [ "$again" -le 2621440 ] && pass || fail "the attempt after the drop moved ${again:-?} bytes of 5242880"
+if [ -z "$(ls -A "$work/home/PELKO/FILES" | grep -v '^BIG.DAT$')" ]; then pass; else fail "the parts stayed: $(ls -A "$work/home/PELKO/FILES")"; fi
+# Parts are kept for the same request only: another one for the board removes them.
+call 8 BIG.DAT
+[ -n "$(ls -A "$work/home/PELKO/FILES" | grep '^.pelko-resume-')" ] && pass || fail "no part was kept"
+call 4 NOSUCH.ZIP
+if [ -z "$(ls -A "$work/home/PELKO/FILES" | grep '^.pelko-')" ]; then pass; else fail "another request left the parts: $(ls -A "$work/home/PELKO/FILES")"; fi
 
 # Told to stop in the middle of a transfer (as Kestrin passes SIGTERM on): nothing is left.
 start_board stalling --stall-after 200000

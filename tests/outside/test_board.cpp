@@ -211,6 +211,7 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
       const ssize_t n = read(out[0], bytes, sizeof bytes);
       if (n <= 0) break;
       if (dropAfter >= 0 && sent + n > dropAfter) {
+        note("sent " + std::to_string(sent) + " bytes");
         note("dropped the line during the transfer");
         kill(pid, SIGKILL);
         _exit(0);
@@ -228,6 +229,7 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  note("sent " + std::to_string(sent) + " bytes");
   sendSynch();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

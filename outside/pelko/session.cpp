@@ -201,8 +201,9 @@ int sendFiles(Call& call) {
     say("Nothing to upload.");
     return exitSuccess;
   }
-  ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr};
+  ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr, 0};
   transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
+  for (const std::string& file : call.uploads) transfer.sendingBytes += sizeOf(file);
   std::string why;
   if (!relayZmodem(call.link, call.pending, transfer, why)) {
     say("The upload failed: " + why + ".");

@@ -16,6 +16,7 @@ constexpr long logLimit = 256 * 1024;
 constexpr size_t edgePieceLeast = 3;
 std::string hidden;
 int callLog = -1;
+size_t progressShown = 0;  // the length of the progress line on the terminal, 0 when none
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -73,10 +74,29 @@ std::string terminalText(std::string_view line) {
 }
 
 void say(std::string_view line) {
+  endProgress();
   const std::string shown = terminalText(masked(line)) + "\n";
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fflush(stdout);
   if (callLog >= 0) writeAll(callLog, shown);
+}
+
+void showProgress(std::string_view line) {
+  static const bool onTerminal = isatty(STDOUT_FILENO) == 1;
+  if (!onTerminal) return;
+  std::string shown = "\r" + terminalText(masked(line));
+  const size_t length = shown.size() - 1;
+  if (length < progressShown) shown += std::string(progressShown - length, ' ');
+  progressShown = length;
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
+  std::fflush(stdout);
+}
+
+void endProgress() {
+  if (progressShown == 0) return;
+  const std::string blank = "\r" + std::string(progressShown, ' ') + "\r";
+  std::fwrite(blank.data(), 1, blank.size(), stdout);
+  progressShown = 0;
 }
 
 bool startCallLog(const std::string& commandLine) {

@@ -7,6 +7,11 @@
 // line goes there too. The password, when known, shows as ****, and whatever is not printable
 // text as \xHH, so nothing that came from a board can reach the terminal as a control sequence.
 void say(std::string_view line);
+// Shows a line of progress in place of the last one, on a terminal only (a carriage return,
+// then the line as say filters it); the next say takes its place. PELKO.LOG never gets it.
+void showProgress(std::string_view line);
+// Clears the progress line, if one is shown.
+void endProgress();
 // The printable-text filter of say: printable ASCII and well-formed UTF-8 characters kept,
 // every other byte (controls, C1, broken sequences) as \xHH.
 std::string terminalText(std::string_view line);

@@ -15,6 +15,7 @@
 #include "platform/programs.h"
 #include "stop_signals.h"
 #include "transcript.h"
+#include "transfer_progress.h"
 #include "zmodem_offers.h"
 
 namespace {
@@ -100,6 +101,11 @@ long long receivedSoFar(const std::string& directory) {
   return total;
 }
 
+long long fileSize(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
 // Each line rz or sz writes on its standard error, shown as transcript text (never as the raw
 // bytes, which may quote a name the board chose); a line is cut at lineMost.
 struct ProgramMessages {
@@ -129,10 +135,21 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
   fcntl(toChild, F_SETFL, O_NONBLOCK);
   fcntl(childErrors, F_SETFL, O_NONBLOCK);
   TransferEnd end{transfer.receiving};
-  OfferFilter offers{transfer.refusal, [](const std::string& name, const std::string& reason) {
+  TransferProgress progress;
+  std::string receivingName;  // the file rz is receiving now
+  OfferFilter offers{transfer.refusal,
+                     [](const std::string& name, const std::string& reason) {
                        say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
                      },
+                     [&](const std::string& name, long long size) {
+                       receivingName = transfer.directory + "/" + name;
+                       startProgress(progress, "Receiving " + name, size, fileSize(receivingName), monotonicMs());
+                     },
                      ""};
+  if (!transfer.receiving) {
+    startProgress(progress, "Sending " + std::to_string(transfer.program.size() - 3) + " file(s)", transfer.sendingBytes, 0,
+                  monotonicMs());
+  }
   Backlog forChild, forBoard;
   ProgramMessages messages{transfer.program[0], ""};
   std::string after;
@@ -177,6 +194,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
     const long long now = monotonicMs();
     if (transfer.receiving && now - lastLooked >= progressLookMs) moved = receivedSoFar(transfer.directory), lastLooked = now;
     if (moved != lastMoved) lastMoved = moved, lastProgress = now;
+    updateProgress(progress, transfer.receiving ? fileSize(receivingName) : moved, now);
     if (now - lastProgress > transfer.idleSeconds * 1000LL) {
       stalled = true;
       break;

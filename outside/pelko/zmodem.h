@@ -15,6 +15,8 @@ struct ZmodemTransfer {
   // For a receiving transfer: the reason a file the board offers is refused (empty when it is
   // taken); a refused offer is skipped and the batch goes on.
   std::function<std::string(const std::string& name)> refusal;
+  // For a sending transfer: the bytes of its files, for the progress shown.
+  long long sendingBytes = -1;
 };
 
 // Runs the transfer, feeding the program first what `pending` holds. It ends when the program

@@ -1,5 +1,6 @@
 #include "zmodem_offers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -117,7 +118,7 @@ bool checked(std::string_view covered, std::string_view check, bool crc32) {
 // A frame with a subpacket at text[0] that rz must not see unjudged: a file offer (ZFILE), or
 // a ZSINIT, which could make rz read what follows in a way of its own (control escaping). Its
 // type, its length and (for an offer) the file's name.
-Parse parseOffer(std::string_view text, unsigned char& type, size_t& length, std::string& name) {
+Parse parseOffer(std::string_view text, unsigned char& type, size_t& length, std::string& name, long long& size) {
   size_t at = 0;
   bool more = false;
   const char format = headerStart(text, at, more);
@@ -149,7 +150,11 @@ Parse parseOffer(std::string_view text, unsigned char& type, size_t& length, std
   }
   if (!checked(data + end, check, crc32)) return Parse::unreadable;
   length = reader.at;
-  name = data.substr(0, data.find('\0'));
+  const size_t nul = data.find('\0');
+  name = data.substr(0, nul);
+  const std::string digits = nul == std::string::npos ? "" : data.substr(nul + 1, 18);
+  const size_t count = std::min(digits.find_first_not_of("0123456789"), digits.size());
+  size = count == 0 ? -1 : std::stoll(digits.substr(0, count));
   return Parse::offer;
 }
 }  // namespace
@@ -194,7 +199,8 @@ void filterOffers(OfferFilter& filter, std::string_view received, std::string& o
     size_t length = 0;
     unsigned char type = 0;
     std::string name;
-    Parse parse = parseOffer(candidate, type, length, name);
+    long long size = -1;
+    Parse parse = parseOffer(candidate, type, length, name, size);
     if (parse == Parse::needMore && candidate.size() < window) {
       filter.held = work.substr(at);  // held until it is known for an offer or not
       return;
@@ -221,6 +227,7 @@ void filterOffers(OfferFilter& filter, std::string_view received, std::string& o
       filter.skipped(name, reason);
     } else {
       out.append(work, at - length, length);
+      if (filter.taken) filter.taken(name, size);
     }
   }
   if (at < work.size()) out.append(work, at);

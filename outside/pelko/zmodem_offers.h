@@ -15,6 +15,9 @@ struct OfferFilter {
   // Called for each offer refused, with the board's name for the file (empty for an unreadable
   // one) and the reason.
   std::function<void(const std::string& name, const std::string& reason)> skipped;
+  // Called for each offer passed on to rz, with the name and the size the board announced
+  // (-1 when it gave none).
+  std::function<void(const std::string& name, long long size)> taken;
   std::string held;  // the start of what may be an offer, not passed on yet
 };
 

@@ -54,14 +54,16 @@ std::string offer(const std::string& name, bool crc32) {
 
 struct Filtered {
   std::string out, answers;
-  std::vector<std::string> skipped;
+  std::vector<std::string> skipped, taken;
 };
 
 // The stream through the filter in pieces of `step` bytes, refusing names that start with "BAD".
 Filtered filtered(const std::string& stream, size_t step) {
   Filtered result;
   OfferFilter filter{[](const std::string& name) { return name.rfind("BAD", 0) == 0 ? std::string("bad") : ""; },
-                     [&result](const std::string& name, const std::string&) { result.skipped.push_back(name); }, ""};
+                     [&result](const std::string& name, const std::string&) { result.skipped.push_back(name); },
+                     [&result](const std::string& name, long long size) { result.taken.push_back(name + " " + std::to_string(size)); },
+                     ""};
   for (size_t at = 0; at < stream.size(); at += step) filterOffers(filter, std::string_view(stream).substr(at, step), result.out, result.answers);
   releaseOffers(filter, result.out);
   return result;
@@ -77,6 +79,7 @@ TEST(ZmodemOffers, ARefusedOfferIsSkippedAndTheRestPassesUnchanged) {
       EXPECT_EQ(result.out, data + good + "file bytes* " + "after") << crc32 << " " << step;
       EXPECT_EQ(result.answers, zmodemHexHeader(5));
       EXPECT_EQ(result.skipped, std::vector<std::string>{"BAD\x1b]0;x\x07"});
+      EXPECT_EQ(result.taken, std::vector<std::string>{"GOOD.TXT 18"});  // its name and announced size
     }
   }
 }

@@ -49,6 +49,21 @@ call 0 ALLBYTES.BIN BIG.DAT
 same "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/ALLBYTES.BIN"
 same "$work/files/BIG.DAT" "$work/home/PELKO/FILES/BIG.DAT"
 
+# On a terminal a transfer shows what is moving, in place at most four times a second: the
+# file, the bytes of the size announced, the percentage and the rate; then the final line, the
+# only one that PELKO.LOG gets.
+start_board slow-line --rate 2000000
+caller "$port"
+started=$SECONDS
+(cd "$work/home" && script -qfec "$pelko 1-503-555-0199 BIG.DAT" /dev/null) >"$work/out.txt" 2>&1
+took=$((SECONDS - started + 1))
+same "$work/files/BIG.DAT" "$work/home/PELKO/FILES/BIG.DAT"
+updates=$(tr '\r' '\n' <"$work/out.txt" | grep -cE '^  Receiving BIG\.DAT: [0-9]+ of 5242880 bytes, [0-9]+ %, [0-9.]+ [KM]B/s *$')
+[ "$updates" -ge 3 ] && [ "$updates" -le $((took * 4 + 1)) ] && pass || fail "$updates progress updates in about $took s"
+LC_ALL=C grep -qP '[\x00-\x09\x0b\x0c\x0e-\x1f\x7f]' "$work/out.txt" && fail "the progress holds control bytes" || pass
+grep -q 'Receiving BIG.DAT:' "$work/home/PELKO.LOG" && fail "PELKO.LOG got the progress" || pass
+grep -q 'Received BIG.DAT, 5242880 bytes' "$work/home/PELKO.LOG" && pass || fail "PELKO.LOG lacks the final line"
+
 # A board that keeps what Pelko sends NVT: every CR of an upload goes out as CR NUL, so CR LF
 # in a file is not taken for one line end.
 start_board nvt --refuse-binary yes

@@ -185,7 +185,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
     const bool boardOpen = !link.closed;
     pollfd watched[4] = {
         {link.socket, static_cast<short>((boardOpen && forChild.size() < backlogMost ? POLLIN : 0) |
-                                         (boardOpen && forBoard.size() > 0 ? POLLOUT : 0)), 0},
+                                         (forBoard.size() > 0 ? POLLOUT : 0)), 0},  // a board may still take after its EOF
         {fromChild, static_cast<short>(childOutputOpen && forBoard.size() < backlogMost ? POLLIN : 0), 0},
         {toChild, static_cast<short>(forChild.size() > 0 ? POLLOUT : 0), 0},
         {childErrors, POLLIN, 0}};
@@ -198,6 +198,10 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
     if (now - lastProgress > transfer.idleSeconds * 1000LL) {
       stalled = true;
       break;
+    }
+    if (link.closed && toChild >= 0 && forChild.size() == 0) {
+      close(toChild);  // the board has hung up after its side was done: nothing more comes
+      toChild = -1;
     }
     if (ready <= 0) continue;
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {

@@ -13,5 +13,6 @@ enum ExitCode : int {
   exitTransferFailed = 8,  // a ZMODEM transfer broke or failed
   exitConfigError = 9,     // PELKO.CFG, a script or the password file is wrong
   exitNoSuchBoard = 10,    // the number is neither a demo board nor in the phone book
+  exitHostKey = 11,        // an SSH board's host key is not trusted (unknown or changed)
   exitOverLimit = 12,      // the board sent more than a limit allows (a list past LISTLIMIT=)
 };

@@ -16,6 +16,7 @@
 #include "settings.h"
 #include "stop_signals.h"
 #include "transcript.h"
+#include "trust_command.h"
 
 namespace {
 constexpr const char* helpText =
@@ -23,10 +24,12 @@ constexpr const char* helpText =
     "       pelko NUMBER FILE... [^@LIST]  download files (DOS wildcards work); ^@LIST uploads\n"
     "                                      every file that the list names\n"
     "       pelko config                   edit PELKO.CFG, then check it\n"
+    "       pelko trust NUMBER             show an SSH board's host key; trust it if you say so\n"
     "       pelko --help                   this text\n"
     "\n"
     "NUMBER is looked up as a folder of the demo's boards (BOARDS= in PELKO.CFG), then in the\n"
-    "phone book of PELKO.CFG, whose boards are called over telnet and driven by their scripts.\n"
+    "phone book of PELKO.CFG, whose boards are called over telnet or SSH and driven by their\n"
+    "scripts.\n"
     "\n"
     "exit codes:\n"
     "   0  success                         6  login refused\n"
@@ -34,7 +37,8 @@ constexpr const char* helpText =
     "   2  wrong command line              8  a transfer failed\n"
     "   3  no connection (or it dropped)   9  configuration error (PELKO.CFG, script, passwords)\n"
     "   4  a requested file was missing   10  no such board\n"
-    "   5  a file could not be written    12  the board sent more than a limit allows\n"
+    "   5  a file could not be written    11  an SSH board's host key is not trusted\n"
+    "                                     12  the board sent more than a limit allows\n"
     "\n"
     "See pelko(1) for PELKO.CFG, the script language and the password file.\n";
 
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
     return exitSuccess;
   }
   if (args.size() == 1 && (args[0] == "config" || args[0] == "CONFIG")) return configure();
+  if (args.size() == 2 && (args[0] == "trust" || args[0] == "TRUST")) return trustBoard(args[1]);
   if (args.size() < 2) {
     std::cout << helpText;
     return exitUsage;

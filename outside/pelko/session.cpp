@@ -12,7 +12,7 @@
 #include "script.h"
 #include "secrets.h"
 #include "stop_signals.h"
-#include "telnet.h"
+#include "link.h"
 #include "transcript.h"
 #include "upload_list.h"
 #include "work_files.h"
@@ -30,7 +30,7 @@ struct Trigger {
 };
 
 struct Call {
-  Telnet link;
+  Link link;
   std::string pending;  // received and not yet consumed by a step
   std::string lastSeen;  // the end of what the board sent (raw), for a timeout's message
   std::vector<Trigger> triggers;
@@ -66,7 +66,7 @@ void consume(Call& call, size_t length, std::string* sink) {
 
 // Sends the text within the call's timeout; the exit code, having said what went wrong.
 int sendToBoard(Call& call, std::string_view text) {
-  switch (telnetWrite(call.link, text, call.timeoutSeconds * 1000)) {
+  switch (linkWrite(call.link, text, call.timeoutSeconds * 1000)) {
     case WriteResult::sent: return exitSuccess;
     case WriteResult::stopped: say("Stopped."); return exitNoConnection;
     case WriteResult::timeout:
@@ -131,7 +131,7 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
     }
     const long long left = deadline - monotonicMs();
     const ReadResult read =
-        left > 0 ? telnetRead(call.link, call.pending, static_cast<int>(std::min(left, 250LL))) : ReadResult::timeout;
+        left > 0 ? linkRead(call.link, call.pending, static_cast<int>(std::min(left, 250LL))) : ReadResult::timeout;
     if (stopRequested) {
       say("Stopped.");
       return exitNoConnection;
@@ -332,7 +332,9 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   }
   if (const std::string lists = resolveExisting(settings.lists); !lists.empty()) removeStaleWork(lists);
   call.user = entry.user;
-  if (usesPlaceholder(script, "{password}")) {
+  BoardAddress address;
+  parseBoardAddress(entry.address, address);
+  if (usesPlaceholder(script, "{password}") || (address.transport == Transport::ssh && entry.key.empty())) {
     std::string why;
     if (!readPassword(settings.passwords, entry.number, call.password, why)) {
       say(why);
@@ -358,6 +360,11 @@ int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
 }
 }  // namespace
 
+SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password) {
+  return SshLogin{entry.user, password, entry.key.empty() ? "" : resolveExisting(entry.key), resolveForCreation(settings.hostKeys),
+                  entry.number, false};
+}
+
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests) {
   std::string commandLine = entry.number;
   for (const std::string& request : requests) commandLine += " " + request;
@@ -378,13 +385,16 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   int result = prepare(call, settings, entry, script, requests, downloads, wantsList, wantsUpload);
   if (result != exitSuccess) return result;
 
-  std::string host, why;
-  int port = 23;
-  splitAddress(entry.address, host, port);
+  BoardAddress address;
+  parseBoardAddress(entry.address, address);
+  std::string why;
   say("Calling " + entry.number + " at " + entry.address + " ...");
-  if (!telnetConnect(call.link, host, port, connectSeconds, why)) {
-    say(stopRequested ? "Stopped." : "No connection: " + why + ".");
-    return exitNoConnection;
+  result = linkConnect(call.link, address, sshLogin(settings, entry, call.password), connectSeconds, why);
+  if (result != exitSuccess) {
+    say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
+    linkClose(call.link);
+    say("Failed.  Exit code " + std::to_string(result) + ".");
+    return result;
   }
   say("Connected.");
   const struct {
@@ -397,11 +407,11 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   }
   if (result == exitSuccess) result = checkReceived(call, downloads);
   // A board that refused, was busy or stopped answering is not asked to log off.
-  if ((result == exitSuccess || result == exitFileMissing || result == exitCannotWrite) && !call.link.closed) {
+  if ((result == exitSuccess || result == exitFileMissing || result == exitCannotWrite) && !linkClosed(call.link)) {
     const int loggedOff = runSection(call, script, logoffSteps);
     if (result == exitSuccess && loggedOff != exitSuccess && loggedOff != exitNoConnection) result = loggedOff;
   }
-  telnetClose(call.link);
+  linkClose(call.link);
   say(result == exitSuccess ? "Done.  Exit code 0." : "Failed.  Exit code " + std::to_string(result) + ".");
   return result;
 }

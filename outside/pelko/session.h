@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "settings.h"
+#include "ssh.h"
 
 // The request as Kestrin passes it: "*" for the new-file list, names (DOS wildcards allowed)
 // to download, ^@PATH for an upload list. The exit code.
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests);
+// What an SSH call to the entry logs in with: its user, the password (when no KEY= is given),
+// the key file and the HOSTKEYS file as host paths.
+SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password);

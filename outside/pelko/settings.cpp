@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_paths.h"
-#include "telnet.h"
+#include "link.h"
 #include "text_file.h"
 
 namespace {
@@ -69,7 +69,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
         errors.push_back(where + "the board " + number + " has a section already");
         entry = nullptr;
       } else {
-        settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", lineNumber});
+        settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", lineNumber});
         entry = &settings.phoneBook.back();
       }
       continue;
@@ -89,18 +89,20 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
       else if (key == "DOWNLOADS") slot = &settings.downloads;
       else if (key == "BOARDS") slot = &settings.boards;
       else if (key == "PASSWORDS") slot = &settings.passwords;
+      else if (key == "HOSTKEYS") slot = &settings.hostKeys;
       else number = key == "LISTLIMIT" || key == "TRANSFERIDLE";
     } else {
       if (key == "ADDRESS") slot = &entry->address;
       else if (key == "USER") slot = &entry->user;
       else if (key == "SCRIPT") slot = &entry->script;
       else if (key == "LIST") slot = &entry->list;
+      else if (key == "KEY") slot = &entry->key;
     }
     std::string why;
     if (slot == nullptr && !number) {
       errors.push_back(where + "unknown setting " + quotedPart(key) +
-                       (entry != nullptr ? " for a board (ADDRESS, USER, SCRIPT, LIST)"
-                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, LISTLIMIT, TRANSFERIDLE come before the boards)"));
+                       (entry != nullptr ? " for a board (ADDRESS, USER, SCRIPT, LIST, KEY)"
+                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE come before the boards)"));
     } else if (std::find(keysSeen.begin(), keysSeen.end(), key) != keysSeen.end()) {
       errors.push_back(where + key + " is set twice" + (entry != nullptr ? " for the board " + entry->number : ""));
     } else if (value.empty()) {
@@ -155,10 +157,12 @@ const PhoneBookEntry* findBoard(const Settings& settings, const std::string& num
 
 void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors) {
   const std::string where = std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] ";
-  std::string host;
-  int port = 0;
-  if (entry.address.empty()) errors.push_back(where + "needs ADDRESS=host[:port]");
-  else if (!splitAddress(entry.address, host, port)) errors.push_back(where + "ADDRESS=" + entry.address + " is not host[:port]");
+  BoardAddress address;
+  if (entry.address.empty()) errors.push_back(where + "needs ADDRESS=host[:port] or ssh://host[:port]");
+  else if (!parseBoardAddress(entry.address, address))
+    errors.push_back(where + "ADDRESS=" + quotedPart(entry.address) + " is not host[:port] nor ssh://host[:port]");
+  if (!entry.key.empty() && address.transport != Transport::ssh) errors.push_back(where + "KEY= is for SSH boards (ADDRESS=ssh://...)");
+  if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + entry.key + " was not found");
   if (entry.list.empty()) errors.push_back(where + "needs LIST=, the name its new-file list is saved under");
   else if (!plainDosName(entry.list)) errors.push_back(where + "LIST=" + entry.list + " must be a plain 8.3 name such as NEWFILES.TXT");
   if (entry.script.empty()) {
@@ -185,17 +189,23 @@ std::string settingsTemplate() {
          "; The passwords, one NUMBER=PASSWORD line per board.  Only you may read this file:\r\n"
          "; chmod 600 it, or Pelko refuses it.\r\n"
          "PASSWORDS=C:\\PELKO.PWD\r\n"
+         "; The host keys of the SSH boards, as OpenSSH's known_hosts has them (plain or hashed\r\n"
+         "; lines).  A board whose key is not here is refused: \"pelko trust NUMBER\" adds it.\r\n"
+         "HOSTKEYS=C:\\PELKO.HKY\r\n"
          "; The most a new-file list may hold, in kilobytes (a board that never ends its list\r\n"
          "; is cut off there), and the seconds a transfer may go without new file data:\r\n"
          "LISTLIMIT=16384\r\n"
          "TRANSFERIDLE=60\r\n"
          ";\r\n"
-         "; One section per board you call over telnet, headed by its number exactly as it\r\n"
+         "; One section per board you call over telnet or SSH, headed by its number exactly as it\r\n"
          "; stands in Kestrin's board directory:\r\n"
          ";\r\n"
          "; [1-503-555-0142]\r\n"
-         "; ADDRESS=bbs.example.org:23       host, and the port when it is not 23\r\n"
+         "; ADDRESS=bbs.example.org:23       host, and the port when it is not 23; for SSH\r\n"
+         ";                                  ssh://bbs.example.org (the port when not 22)\r\n"
          "; USER=JANE DOE                    what the script sends for {user}\r\n"
          "; SCRIPT=C:\\PELKO\\EXAMPLE.SCR      its login script (see \"man pelko\")\r\n"
-         "; LIST=EXAMPLE.TXT                 the name its new-file list is saved under\r\n";
+         "; LIST=EXAMPLE.TXT                 the name its new-file list is saved under\r\n"
+         "; KEY=C:\\PELKO\\EXAMPLE.KEY         for SSH: a private key (yours alone) instead of the\r\n"
+         ";                                  password\r\n";
 }

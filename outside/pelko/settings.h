@@ -5,13 +5,15 @@
 //   DOWNLOADS=C:\PELKO\FILES\   (the download directory)
 //   BOARDS=C:\BBS\   (the demo's boards)
 //   PASSWORDS=C:\PELKO.PWD
+//   HOSTKEYS=C:\PELKO.HKY   (the SSH boards' host keys, as OpenSSH's known_hosts has them)
 //   LISTLIMIT=16384   (the most a new-file list may hold, in kilobytes)
 //   TRANSFERIDLE=60   (seconds a transfer may go without new file data)
 //   [1-503-555-0142]
-//   ADDRESS=bbs.example.org:23
+//   ADDRESS=bbs.example.org:23   (or ssh://bbs.example.org[:22] for an SSH board)
 //   USER=JANE DOE
 //   SCRIPT=C:\PELKO\EXAMPLE.SCR
 //   LIST=EXAMPLE.TXT
+//   KEY=C:\PELKO\BOARD.KEY   (an SSH board's private key, instead of a password)
 //
 // Lines starting with ; or # are comments. Paths are DOS paths, as Kestrin names files.
 #pragma once
@@ -24,6 +26,7 @@ constexpr const char* settingsFile = "PELKO.CFG";
 
 struct PhoneBookEntry {
   std::string number, address, user, script, list;
+  std::string key;  // KEY=, an SSH board's private key file (a DOS path), instead of a password
   int line = 0;  // where its section starts
 };
 
@@ -32,6 +35,7 @@ struct Settings {
   std::string downloads = "C:\\PELKO\\FILES\\";
   std::string boards = "C:\\BBS\\";
   std::string passwords = "C:\\PELKO.PWD";
+  std::string hostKeys = "C:\\PELKO.HKY";  // the SSH boards' host keys, in known_hosts form
   size_t listLimit = 16 * 1024 * 1024;
   int transferIdleSeconds = 60;
   std::vector<PhoneBookEntry> phoneBook;

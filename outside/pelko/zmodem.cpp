@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "monotonic.h"
@@ -124,7 +124,7 @@ struct ProgramMessages {
 };
 }  // namespace
 
-bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why) {
+bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why) {
   const PipedProgram started = startWithPipes(transfer.program, transfer.directory);
   if (started.pid < 0) {
     why = transfer.program[0] + " could not be started; is lrzsz installed?";
@@ -163,7 +163,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
     if (transfer.refusal) {
       passed.clear();
       filterOffers(offers, chunk, passed, answers);
-      if (!answers.empty()) forBoard.append(telnetEncode(link, answers, TelnetText::bytes));
+      if (!answers.empty()) forBoard.append(linkEncode(link, answers));
     }
     const size_t split = end.scan(passed);
     if (split == std::string::npos) {
@@ -179,17 +179,20 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
   pending.clear();
   // Progress is new file data: what rz has written, or what the board has taken from sz.
   long long moved = 0, lastMoved = -1, lastProgress = monotonicMs(), lastLooked = 0;
-  bool childOutputOpen = true, hungUp = false, stalled = false;
+  bool childOutputOpen = true, hungUp = false, stalled = false, boardFull = false;
   while (childOutputOpen || forBoard.size() > 0) {
     if (stopRequested) break;
-    const bool boardOpen = !link.closed;
+    const bool boardOpen = !linkClosed(link), wantBoard = boardOpen && forChild.size() < backlogMost;
     pollfd watched[4] = {
-        {link.socket, static_cast<short>((boardOpen && forChild.size() < backlogMost ? POLLIN : 0) |
-                                         (forBoard.size() > 0 ? POLLOUT : 0)), 0},  // a board may still take after its EOF
+        {linkDescriptor(link), static_cast<short>((wantBoard ? POLLIN : 0) |
+                                                  (forBoard.size() > 0 && !boardFull ? POLLOUT : 0)), 0},  // a board may still take after its EOF
         {fromChild, static_cast<short>(childOutputOpen && forBoard.size() < backlogMost ? POLLIN : 0), 0},
         {toChild, static_cast<short>(forChild.size() > 0 ? POLLOUT : 0), 0},
         {childErrors, POLLIN, 0}};
-    const int ready = poll(watched, 4, 250);
+    const bool buffered = wantBoard && linkHasBuffered(link);  // read already, and waiting
+    int ready = poll(watched, 4, buffered ? 0 : 250);
+    if (buffered) watched[0].revents |= POLLIN, ready = std::max(ready, 1);
+    boardFull = false;
     if (ready < 0 && errno != EINTR) break;
     const long long now = monotonicMs();
     if (transfer.receiving && now - lastLooked >= progressLookMs) moved = receivedSoFar(transfer.directory), lastLooked = now;
@@ -199,26 +202,27 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
       stalled = true;
       break;
     }
-    if (link.closed && toChild >= 0 && forChild.size() == 0) {
+    if (linkClosed(link) && toChild >= 0 && forChild.size() == 0) {
       close(toChild);  // the board has hung up after its side was done: nothing more comes
       toChild = -1;
     }
     if (ready <= 0) continue;
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       std::string data;
-      if (telnetRead(link, data, 0) == ReadResult::closed && !boardDone) {
+      if (linkRead(link, data, 0) == ReadResult::closed && !boardDone) {
         hungUp = true;
         break;
       }
       takeFromBoard(data);
     }
     if ((watched[0].revents & POLLOUT) != 0) {
-      const std::string_view bytes = forBoard.view();
-      const ssize_t sent = send(link.socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const long sent = linkSendSome(link, forBoard.view());
       if (sent > 0) {
         forBoard.drop(static_cast<size_t>(sent));
         if (!transfer.receiving) moved += sent;
-      } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+      } else if (sent == 0) {
+        boardFull = true;  // writable, but the line takes nothing now (an SSH window): wait for the board
+      } else {
         hungUp = !boardDone;
         break;
       }
@@ -236,7 +240,7 @@ bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& trans
     if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[16384];
       const ssize_t got = read(fromChild, bytes, sizeof bytes);
-      if (got > 0) forBoard.append(telnetEncode(link, std::string_view(bytes, static_cast<size_t>(got)), TelnetText::bytes));
+      if (got > 0) forBoard.append(linkEncode(link, std::string_view(bytes, static_cast<size_t>(got))));
       else if (got == 0 || errno != EINTR) childOutputOpen = false;
     }
     if ((watched[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {

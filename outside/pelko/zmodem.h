@@ -1,11 +1,11 @@
 // ZMODEM through lrzsz: rz or sz started with its standard input and output relayed through
-// the telnet link, its messages shown as transcript text, and the board's file offers checked.
+// the line to the board, its messages shown as transcript text, and the board's file offers checked.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "telnet.h"
+#include "link.h"
 
 struct ZmodemTransfer {
   std::vector<std::string> program;  // rz or sz and its arguments
@@ -24,4 +24,4 @@ struct ZmodemTransfer {
 // the receiver's closing ZFIN) is left in `pending` for the script. False with the reason when
 // the program failed, the board hung up, no new file data came for idleSeconds, or a stop
 // signal came. At most a fixed backlog is held for either side.
-bool relayZmodem(Telnet& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why);
+bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why);

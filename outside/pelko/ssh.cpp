@@ -1,0 +1,232 @@
+#include "ssh.h"
+
+#include <libssh/libssh.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "exit_codes.h"
+#include "monotonic.h"
+#include "stop_signals.h"
+
+namespace {
+constexpr int sliceMs = 250;
+
+struct KeyNames {
+  std::string type, fingerprint;
+};
+
+KeyNames namesOf(ssh_key key) {
+  KeyNames names{ssh_key_type_to_char(ssh_key_type(key)), ""};
+  unsigned char* hash = nullptr;
+  size_t length = 0;
+  if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) == 0) {
+    char* text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, length);
+    if (text != nullptr) names.fingerprint = text;
+    ssh_string_free_char(text);
+    ssh_clean_pubkey_hash(&hash);
+  }
+  return names;
+}
+
+// The host key against the known-hosts file: exitSuccess when it is known, else 11 (9 when the
+// file cannot be read) with the reason.
+int checkHostKey(SshLine& line, const SshLogin& login, std::string& why) {
+  ssh_key key = nullptr;
+  if (ssh_get_server_publickey(line.session, &key) != SSH_OK) {
+    why = "the board showed no host key";
+    return exitHostKey;
+  }
+  const KeyNames names = namesOf(key);
+  ssh_key_free(key);
+  line.keyType = names.type;
+  line.fingerprint = names.fingerprint;
+  const ssh_known_hosts_e known = ssh_session_is_known_server(line.session);
+  if (known == SSH_KNOWN_HOSTS_OK) return exitSuccess;
+  if (known == SSH_KNOWN_HOSTS_CHANGED || known == SSH_KNOWN_HOSTS_OTHER) {
+    ssh_knownhosts_entry* entry = nullptr;
+    std::string before = "another key";
+    if (ssh_session_get_known_hosts_entry(line.session, &entry) != SSH_KNOWN_HOSTS_ERROR && entry != nullptr &&
+        entry->publickey != nullptr) {
+      const KeyNames old = namesOf(entry->publickey);
+      before = old.type + " " + old.fingerprint;
+    }
+    ssh_knownhosts_entry_free(entry);
+    why = "the board's host key has changed: it was " + before + ", it is " + names.type + " " + names.fingerprint +
+          ". The board may not be the one it claims to be; nothing was sent to it";
+    return exitHostKey;
+  }
+  if (known == SSH_KNOWN_HOSTS_ERROR) {
+    why = "the host keys in " + login.knownHosts + " cannot be read: " + ssh_get_error(line.session);
+    return exitConfigError;
+  }
+  if (login.trusting) return exitSuccess;
+  why = "the board's host key is not known: " + names.type + " " + names.fingerprint + ". If it is the board's, accept it with: pelko trust " +
+        login.board;
+  return exitHostKey;
+}
+
+int answerPrompts(SshLine& line, const SshLogin& login) {
+  for (int round = 0; round < 8; ++round) {
+    const int result = ssh_userauth_kbdint(line.session, nullptr, nullptr);
+    if (result != SSH_AUTH_INFO) return result;
+    const int prompts = ssh_userauth_kbdint_getnprompts(line.session);
+    for (int i = 0; i < prompts; ++i) ssh_userauth_kbdint_setanswer(line.session, static_cast<unsigned>(i), login.password.c_str());
+  }
+  return SSH_AUTH_DENIED;
+}
+
+// A key file must be the user's own, as the password file is.
+bool ownersOnly(const std::string& path, std::string& why) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "the key file " + path + " is not a regular file";
+    return false;
+  }
+  if (info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+    why = "the key file " + path + " may be read by others; refusing it.  Fix it with: chmod 600 " + path;
+    return false;
+  }
+  return true;
+}
+
+int logIn(SshLine& line, const SshLogin& login, std::string& why) {
+  int result = ssh_userauth_none(line.session, nullptr);
+  if (result == SSH_AUTH_SUCCESS) return exitSuccess;
+  if (!login.keyFile.empty()) {
+    if (!ownersOnly(login.keyFile, why)) return exitConfigError;
+    ssh_key key = nullptr;
+    if (ssh_pki_import_privkey_file(login.keyFile.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
+      why = "the key file " + login.keyFile + " holds no private key that Pelko can use";
+      return exitConfigError;
+    }
+    result = ssh_userauth_publickey(line.session, nullptr, key);
+    ssh_key_free(key);
+  } else {
+    const int methods = ssh_userauth_list(line.session, nullptr);
+    result = SSH_AUTH_DENIED;
+    if (methods & SSH_AUTH_METHOD_PASSWORD) result = ssh_userauth_password(line.session, nullptr, login.password.c_str());
+    if (result != SSH_AUTH_SUCCESS && (methods & SSH_AUTH_METHOD_INTERACTIVE)) result = answerPrompts(line, login);
+  }
+  if (result == SSH_AUTH_SUCCESS) return exitSuccess;
+  why = result == SSH_AUTH_ERROR ? std::string(ssh_get_error(line.session)) : "the board refused the login of " + login.user;
+  return result == SSH_AUTH_ERROR ? exitNoConnection : exitLoginRefused;
+}
+
+int openShell(SshLine& line, std::string& why) {
+  line.channel = ssh_channel_new(line.session);
+  if (line.channel == nullptr || ssh_channel_open_session(line.channel) != SSH_OK ||
+      ssh_channel_request_pty_size(line.channel, "ansi", 80, 25) != SSH_OK || ssh_channel_request_shell(line.channel) != SSH_OK) {
+    why = std::string("the board opened no terminal session: ") + ssh_get_error(line.session);
+    return exitNoConnection;
+  }
+  ssh_set_blocking(line.session, 0);
+  line.closed = false;
+  return exitSuccess;
+}
+
+void waitOn(const SshLine& line, short events, int timeoutMs) {
+  pollfd watched{ssh_get_fd(line.session), events, 0};
+  poll(&watched, 1, timeoutMs);
+}
+}  // namespace
+
+int sshConnect(SshLine& line, const std::string& host, int port, const SshLogin& login, int timeoutSeconds, std::string& why) {
+  line.session = ssh_new();
+  if (line.session == nullptr) {
+    why = "libssh could not start";
+    return exitNoConnection;
+  }
+  const long timeout = timeoutSeconds;
+  const int no = 0;
+  ssh_options_set(line.session, SSH_OPTIONS_HOST, host.c_str());
+  ssh_options_set(line.session, SSH_OPTIONS_PORT, &port);
+  ssh_options_set(line.session, SSH_OPTIONS_USER, login.user.empty() ? "guest" : login.user.c_str());
+  ssh_options_set(line.session, SSH_OPTIONS_TIMEOUT, &timeout);
+  // Pelko's own known hosts and nothing of the user's ssh set-up: no ~/.ssh/config, no agent.
+  ssh_options_set(line.session, SSH_OPTIONS_PROCESS_CONFIG, &no);
+  ssh_options_set(line.session, SSH_OPTIONS_KNOWNHOSTS, login.knownHosts.c_str());
+  ssh_options_set(line.session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+  if (ssh_connect(line.session) != SSH_OK) {
+    why = stopRequested ? "Pelko was told to stop" : ssh_get_error(line.session);
+    return exitNoConnection;
+  }
+  int result = checkHostKey(line, login, why);
+  if (result == exitSuccess && !login.trusting) result = logIn(line, login, why);
+  if (result == exitSuccess && !login.trusting) result = openShell(line, why);
+  return result;
+}
+
+bool sshTrustKey(SshLine& line, std::string& why) {
+  if (ssh_session_update_known_hosts(line.session) == SSH_OK) return true;
+  why = ssh_get_error(line.session);
+  return false;
+}
+
+ReadResult sshRead(SshLine& line, std::string& data, int timeoutMs) {
+  const long long deadline = monotonicMs() + timeoutMs;
+  for (;;) {
+    if (line.closed) return ReadResult::closed;
+    char bytes[16384];
+    const int got = ssh_channel_read_nonblocking(line.channel, bytes, sizeof bytes, 0);
+    if (got > 0) {
+      data.append(bytes, static_cast<size_t>(got));
+      return ReadResult::data;
+    }
+    if (got == SSH_ERROR || ssh_channel_is_eof(line.channel) || ssh_channel_is_closed(line.channel)) {
+      line.closed = true;
+      return ReadResult::closed;
+    }
+    const long long left = deadline - monotonicMs();
+    if (left <= 0 || stopRequested) return ReadResult::timeout;
+    waitOn(line, POLLIN, static_cast<int>(std::min<long long>(left, sliceMs)));
+  }
+}
+
+long sshSendSome(SshLine& line, std::string_view bytes) {
+  if (line.closed) return -1;
+  ssh_channel_poll(line.channel, 0);  // takes in the board's window adjustments
+  const int written = ssh_channel_write(line.channel, bytes.data(), static_cast<uint32_t>(std::min<size_t>(bytes.size(), 1 << 20)));
+  if (written == SSH_ERROR) {
+    line.closed = true;
+    return -1;
+  }
+  return written;
+}
+
+WriteResult sshWrite(SshLine& line, std::string_view data, int timeoutMs) {
+  const long long deadline = monotonicMs() + timeoutMs;
+  while (!data.empty()) {
+    if (stopRequested) return WriteResult::stopped;
+    const long sent = sshSendSome(line, data);
+    if (sent < 0) return WriteResult::closed;
+    data.remove_prefix(static_cast<size_t>(sent));
+    if (data.empty()) break;
+    const long long left = deadline - monotonicMs();
+    if (left <= 0) return WriteResult::timeout;
+    waitOn(line, POLLIN, static_cast<int>(std::min<long long>(left, sliceMs)));
+  }
+  ssh_blocking_flush(line.session, sliceMs);
+  return WriteResult::sent;
+}
+
+void sshClose(SshLine& line) {
+  if (line.channel != nullptr) {
+    ssh_channel_close(line.channel);
+    ssh_channel_free(line.channel);
+  }
+  if (line.session != nullptr) {
+    ssh_disconnect(line.session);
+    ssh_free(line.session);
+  }
+  line.channel = nullptr;
+  line.session = nullptr;
+  line.closed = true;
+}
+
+int sshDescriptor(const SshLine& line) { return line.session == nullptr ? -1 : ssh_get_fd(line.session); }
+
+bool sshHasBuffered(SshLine& line) { return !line.closed && ssh_channel_poll(line.channel, 0) != 0; }

@@ -9,8 +9,10 @@
 #include <cstdio>
 
 #include "exit_codes.h"
+#include "host_keys.h"
 #include "monotonic.h"
 #include "stop_signals.h"
+#include "text_file.h"
 
 namespace {
 constexpr int sliceMs = 250;
@@ -34,7 +36,7 @@ KeyNames namesOf(ssh_key key) {
 
 // The host key against the known-hosts file: exitSuccess when it is known, else 11 (9 when the
 // file cannot be read) with the reason.
-int checkHostKey(SshLine& line, const SshLogin& login, std::string& why) {
+int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogin& login, std::string& why) {
   ssh_key key = nullptr;
   if (ssh_get_server_publickey(line.session, &key) != SSH_OK) {
     why = "the board showed no host key";
@@ -47,16 +49,11 @@ int checkHostKey(SshLine& line, const SshLogin& login, std::string& why) {
   const ssh_known_hosts_e known = ssh_session_is_known_server(line.session);
   if (known == SSH_KNOWN_HOSTS_OK) return exitSuccess;
   if (known == SSH_KNOWN_HOSTS_CHANGED || known == SSH_KNOWN_HOSTS_OTHER) {
-    ssh_knownhosts_entry* entry = nullptr;
-    std::string before = "another key";
-    if (ssh_session_get_known_hosts_entry(line.session, &entry) != SSH_KNOWN_HOSTS_ERROR && entry != nullptr &&
-        entry->publickey != nullptr) {
-      const KeyNames old = namesOf(entry->publickey);
-      before = old.type + " " + old.fingerprint;
-    }
-    ssh_knownhosts_entry_free(entry);
-    why = "the board's host key has changed: it was " + before + ", it is " + names.type + " " + names.fingerprint +
-          ". The board may not be the one it claims to be; nothing was sent to it";
+    std::string text, unread, before;
+    readText(login.knownHosts, text, unread);
+    for (const std::string& key : knownKeysFor(text, knownHostName(host, port))) before += (before.empty() ? "" : " or ") + key;
+    why = "the board's host key has changed: it was " + (before.empty() ? "another key" : before) + ", it is " + names.type + " " +
+          names.fingerprint + ". The board may not be the one it claims to be; nothing was sent to it";
     return exitHostKey;
   }
   if (known == SSH_KNOWN_HOSTS_ERROR) {
@@ -154,7 +151,7 @@ int sshConnect(SshLine& line, const std::string& host, int port, const SshLogin&
     why = stopRequested ? "Pelko was told to stop" : ssh_get_error(line.session);
     return exitNoConnection;
   }
-  int result = checkHostKey(line, login, why);
+  int result = checkHostKey(line, host, port, login, why);
   if (result == exitSuccess && !login.trusting) result = logIn(line, login, why);
   if (result == exitSuccess && !login.trusting) result = openShell(line, why);
   return result;

@@ -1,0 +1,10 @@
+// The HOSTKEYS file as OpenSSH's known_hosts has it (plain and hashed |1| lines): the keys it
+// holds for one host and port, named as ssh-keygen -l names them.
+#pragma once
+#include <string>
+#include <vector>
+
+// How a host stands in the file: "HOST" for port 22, "[HOST]:PORT" for another.
+std::string knownHostName(const std::string& host, int port);
+// "TYPE SHA256:..." for each key of the text that is for the host name.
+std::vector<std::string> knownKeysFor(const std::string& text, const std::string& hostName);

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Pelko against an SSH server nobody here wrote: OpenSSH's sshd, our own copy run with its own
+# config file, host key, port on 127.0.0.1 and account (never the machine's own sshd). An
+# unknown host key (11, nothing written), pelko trust with n and with y, a list byte for byte,
+# two downloads (every byte value with runs of 0xFF, 2 MB of random bytes), an upload through a
+# ^@ list, a wrong password (6), a changed host key (11, both fingerprints, nothing
+# downloaded), and SIGTERM during a transfer (nothing left in the download directory).
+set -uo pipefail
+source "$(dirname "$0")/board_test_lib.sh" "$@"
+sshd=/usr/sbin/sshd
+if [ "$(id -u)" != 0 ] || [ ! -x "$sshd" ]; then
+  echo "FAIL: this test needs root (to make its account) and $sshd (scripts/install-deps installs it)"
+  exit 1
+fi
+account=kssh$$
+home="$work/account"
+password="Ssh-$$-pw"
+sshd_pid=
+cleanup() {
+  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null
+  pkill -KILL -u "$account" 2>/dev/null
+  userdel "$account" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+useradd -d "$home" -m -s /bin/bash "$account" || { echo "FAIL: useradd"; exit 1; }
+echo "$account:$password" | chpasswd
+chmod 755 "$work"
+printf "PS1='bbs\$ '\n" >"$home/.bashrc"
+printf '[ -f ~/.bashrc ] && . ~/.bashrc\n' >"$home/.bash_profile"
+mkdir "$home/in"
+cp "$work/NEWFILES.TXT" "$home/"
+{ cat "$work/files/ALLBYTES.BIN"; head -c 600 /dev/zero | tr '\0' '\377'; printf 'a\r\nb\r\000c\nd\r'; } >"$home/ALLBYTES.BIN"
+head -c 2097152 /dev/urandom >"$home/RANDOM.BIN"
+truncate -s 300M "$home/HUGE.BIN"
+chown -R "$account" "$home"
+mkdir -p /run/sshd
+
+# Our own sshd on a free port of 127.0.0.1 with the host key given.
+start_sshd() {  # host key file
+  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null && wait "$sshd_pid" 2>/dev/null
+  for _ in $(seq 20); do
+    port=$((20000 + RANDOM % 40000))
+    cat >"$work/sshd_config" <<CONFIG
+ListenAddress 127.0.0.1
+Port $port
+HostKey $1
+PidFile none
+UsePAM no
+PasswordAuthentication yes
+KbdInteractiveAuthentication no
+PubkeyAuthentication no
+AllowUsers $account
+StrictModes no
+LogLevel ERROR
+CONFIG
+    "$sshd" -D -e -f "$work/sshd_config" 2>>"$work/sshd.log" &
+    sshd_pid=$!
+    for _ in $(seq 50); do
+      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+      kill -0 "$sshd_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$sshd_pid" 2>/dev/null
+  done
+  echo "FAIL: sshd did not start: $(tail -3 "$work/sshd.log")"
+  exit 1
+}
+fingerprint() { ssh-keygen -lf "$1.pub" | awk '{ print $2 }'; }
+
+ssh-keygen -q -t ed25519 -N '' -f "$work/hostkey"
+start_sshd "$work/hostkey"
+caller "$port" "$fixtures/SSH.SCR" "" "$password"
+sed -i "s|^ADDRESS=.*|ADDRESS=ssh://127.0.0.1:$port\r|; s/^USER=GUEST/USER=$account/" "$work/home/PELKO.CFG"
+
+call 11 '*'
+shows "Refused: the board's host key is not known: ssh-ed25519 $(fingerprint "$work/hostkey"). If it is the board's, accept it with: pelko trust 1-503-555-0199."
+[ ! -e "$work/home/PELKO.HKY" ] && [ ! -e "$work/home/PELKO/TESTBBS.TXT" ] && pass || fail "an unknown host key wrote something"
+grep -q "^Failed.  Exit code 11.$" "$work/home/PELKO.LOG" && pass || fail "PELKO.LOG lacks the refused call"
+
+trust() {  # answer, expected exit code
+  (cd "$work/home" && printf '%s\n' "$1" | "$pelko" trust 1-503-555-0199) >"$work/out.txt" 2>&1
+  local code=$?
+  [ "$code" = "$2" ] && pass || { fail "pelko trust answered $1: exit $code, expected $2"; cat "$work/out.txt"; }
+}
+trust n 11
+shows "The board's host key: ssh-ed25519 $(fingerprint "$work/hostkey")"
+[ ! -e "$work/home/PELKO.HKY" ] && pass || fail "pelko trust answered n wrote the key"
+printf '# a line of my own\n' >"$work/home/PELKO.HKY"
+trust y 0
+grep -q '^# a line of my own$' "$work/home/PELKO.HKY" && grep -q "^\[127.0.0.1\]:$port ssh-ed25519 " "$work/home/PELKO.HKY" && pass ||
+  fail "the trusted key is not in PELKO.HKY: $(cat "$work/home/PELKO.HKY")"
+
+call 0 '*'
+same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
+for file in ALLBYTES.BIN RANDOM.BIN; do
+  call 0 "$file"
+  same "$home/$file" "$work/home/PELKO/FILES/$file"
+done
+printf 'C:\\PELKO\\FILES\\ALLBYTES.BIN\r\nC:\\PELKO\\TESTBBS.TXT\r\n' >"$work/home/PELKO/UP.LST"
+call 0 '^@C:\PELKO\UP.LST'
+same "$home/ALLBYTES.BIN" "$home/in/ALLBYTES.BIN"
+same "$work/NEWFILES.TXT" "$home/in/TESTBBS.TXT"
+
+# Told to stop in the middle of a transfer: nothing is left in the download directory.
+(cd "$work/home" && exec "$pelko" 1-503-555-0199 HUGE.BIN) >"$work/out.txt" 2>&1 &
+caller_pid=$!
+for _ in $(seq 200); do [ -n "$(ls -A "$work/home/PELKO/FILES/".pelko-resume-*/ 2>/dev/null | grep -v '^\.request$')" ] && break; sleep 0.05; done
+kill -TERM "$caller_pid"
+wait "$caller_pid"
+[ $? = 8 ] && pass || { fail "a transfer told to stop did not end with exit 8"; cat "$work/out.txt"; }
+[ -z "$(ls -A "$work/home/PELKO/FILES" | grep -v -e '^ALLBYTES.BIN$' -e '^RANDOM.BIN$')" ] && pass ||
+  fail "a stopped transfer left: $(ls -A "$work/home/PELKO/FILES")"
+
+cp "$work/home/PELKO.PWD" "$work/pwd.kept"
+printf '1-503-555-0199=not-the-password\n' >"$work/home/PELKO.PWD"
+call 6 '*'
+cp "$work/pwd.kept" "$work/home/PELKO.PWD"
+
+# The board's key changes (another server at the same address): refused, both keys named.
+ssh-keygen -q -t ed25519 -N '' -f "$work/otherkey"
+old_port=$port
+start_sshd "$work/otherkey"
+sed -i "s|^ADDRESS=.*|ADDRESS=ssh://127.0.0.1:$port\r|" "$work/home/PELKO.CFG"
+sed -i "s|^\[127.0.0.1\]:$old_port |[127.0.0.1]:$port |" "$work/home/PELKO.HKY"
+rm -f "$work/home/PELKO/FILES/"*
+call 11 RANDOM.BIN
+shows "Refused: the board's host key has changed: it was ssh-ed25519 $(fingerprint "$work/hostkey"), it is ssh-ed25519 $(fingerprint "$work/otherkey"). The board may not be the one it claims to be; nothing was sent to it."
+[ -z "$(ls "$work/home/PELKO/FILES")" ] && pass || fail "a board with a changed key sent: $(ls "$work/home/PELKO/FILES")"
+
+echo "pelko against OpenSSH's sshd: $passed passed, $failed failed"
+[ "$failed" = 0 ]

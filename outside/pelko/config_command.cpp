@@ -10,6 +10,7 @@
 #include "script.h"
 #include "secrets.h"
 #include "settings.h"
+#include "text_file.h"
 #include "transcript.h"
 
 namespace {
@@ -47,6 +48,11 @@ std::vector<std::string> settingsFaults(Settings& settings) {
   loadSettings(settings, faults);  // what it could read is checked further
   checkDirectory("LISTS", settings.lists, faults);
   checkDirectory("DOWNLOADS", settings.downloads, faults);
+  const std::string hostKeys = resolveExisting(settings.hostKeys);
+  std::string text, why;
+  if (!hostKeys.empty() && !readText(hostKeys, text, why)) {
+    faults.push_back(std::string(settingsFile) + ": HOSTKEYS=" + settings.hostKeys + " " + why);
+  }
   for (const PhoneBookEntry& entry : settings.phoneBook) {
     const size_t before = faults.size();
     Script script;

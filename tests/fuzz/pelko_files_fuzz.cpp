@@ -1,5 +1,5 @@
 // Fuzzes what Pelko reads from files other editors wrote: the input split into PELKO.CFG, a
-// board script and the password file. Every fault it names reaches the terminal as printable
+// board script, the password file and the SSH host keys. Every fault it names reaches the terminal as printable
 // text, no message quotes more than a line's worth of the file, and the reading never blocks.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host_keys.h"
 #include "platform/dos_paths.h"
 #include "script.h"
 #include "secrets.h"
@@ -42,13 +43,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  // The three files, separated by the first two NUL-NUL pairs of the input.
+  // The four files, separated by the first three NUL-NUL pairs of the input.
   const std::string input(reinterpret_cast<const char*>(bytes), size);
   const size_t first = input.find(std::string(2, '\0'));
   const size_t second = first == std::string::npos ? std::string::npos : input.find(std::string(2, '\0'), first + 2);
   const std::string settingsText = input.substr(0, first);
   const std::string scriptText = first == std::string::npos ? "" : input.substr(first + 2, second - first - 2);
-  const std::string passwords = second == std::string::npos ? "" : input.substr(second + 2);
+  const size_t third = second == std::string::npos ? std::string::npos : input.find(std::string(2, '\0'), second + 2);
+  const std::string passwords = second == std::string::npos ? "" : input.substr(second + 2, third - second - 2);
+  const std::string hostKeys = third == std::string::npos ? "" : input.substr(third + 2);
 
   write("PELKO.CFG", settingsText, 0644);
   write("B.SCR", scriptText, 0644);
@@ -78,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   show(errors);
   for (const auto& section : script.sections) {
     for (const Step& step : section) say(masked(step.source));
+  }
+  for (const char* host : {"127.0.0.1", "[127.0.0.1]:2222", "bbs.example.org"}) {
+    for (const std::string& key : knownKeysFor(hostKeys, host)) say("known for " + std::string(host) + ": " + key);
   }
   checkPrintableOutput(output);
   return 0;

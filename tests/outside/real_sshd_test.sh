@@ -4,7 +4,8 @@
 # unknown host key (11, nothing written), pelko trust with n and with y, a list byte for byte,
 # two downloads (every byte value with runs of 0xFF, 2 MB of random bytes), an upload through a
 # ^@ list, a wrong password (6), a changed host key (11, both fingerprints, nothing
-# downloaded), and SIGTERM during a transfer (nothing left in the download directory).
+# downloaded), SIGTERM during a transfer (nothing left in the download directory), hashed and
+# other-port lines in the host keys, and a login by key file (refused when others may read it).
 set -uo pipefail
 source "$(dirname "$0")/board_test_lib.sh" "$@"
 sshd=/usr/sbin/sshd
@@ -49,7 +50,8 @@ PidFile none
 UsePAM no
 PasswordAuthentication yes
 KbdInteractiveAuthentication no
-PubkeyAuthentication no
+PubkeyAuthentication yes
+AuthorizedKeysFile $work/authorized_keys
 AllowUsers $account
 StrictModes no
 LogLevel ERROR
@@ -93,6 +95,15 @@ grep -q '^# a line of my own$' "$work/home/PELKO.HKY" && grep -q "^\[127.0.0.1\]
 
 call 0 '*'
 same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
+# A key known for another port does not count; hashed lines, as ssh-keygen -H writes them, do.
+cp "$work/home/PELKO.HKY" "$work/hky.kept"
+sed -i "s|^\[127.0.0.1\]:$port |[127.0.0.1]:$((port + 1)) |" "$work/home/PELKO.HKY"
+call 11 '*'
+shows "Refused: the board's host key is not known"
+cp "$work/hky.kept" "$work/home/PELKO.HKY"
+ssh-keygen -q -H -f "$work/home/PELKO.HKY" >/dev/null 2>&1 && rm -f "$work/home/PELKO.HKY.old"
+grep -q '^|1|' "$work/home/PELKO.HKY" && pass || fail "ssh-keygen -H did not hash PELKO.HKY"
+call 0 '*'
 for file in ALLBYTES.BIN RANDOM.BIN; do
   call 0 "$file"
   same "$home/$file" "$work/home/PELKO/FILES/$file"
@@ -117,12 +128,24 @@ printf '1-503-555-0199=not-the-password\n' >"$work/home/PELKO.PWD"
 call 6 '*'
 cp "$work/pwd.kept" "$work/home/PELKO.PWD"
 
+# A private key instead of the password: yours alone, or refused.
+ssh-keygen -q -t ed25519 -N '' -f "$work/home/BOARD.KEY"
+cp "$work/home/BOARD.KEY.pub" "$work/authorized_keys"
+sed -i 's|^LIST=TESTBBS.TXT|KEY=C:\\BOARD.KEY\r\nLIST=TESTBBS.TXT|' "$work/home/PELKO.CFG"
+rm "$work/home/PELKO.PWD"
+call 0 '*'
+chmod 644 "$work/home/BOARD.KEY"
+call 9 '*'
+shows "may be read by others; refusing it.  Fix it with: chmod 600"
+chmod 600 "$work/home/BOARD.KEY"
+printf '1-503-555-0199=unused\n' >"$work/home/PELKO.PWD" && chmod 600 "$work/home/PELKO.PWD"
+
 # The board's key changes (another server at the same address): refused, both keys named.
 ssh-keygen -q -t ed25519 -N '' -f "$work/otherkey"
 old_port=$port
 start_sshd "$work/otherkey"
 sed -i "s|^ADDRESS=.*|ADDRESS=ssh://127.0.0.1:$port\r|" "$work/home/PELKO.CFG"
-sed -i "s|^\[127.0.0.1\]:$old_port |[127.0.0.1]:$port |" "$work/home/PELKO.HKY"
+sed "s|^\[127.0.0.1\]:$old_port |[127.0.0.1]:$port |" "$work/hky.kept" >"$work/home/PELKO.HKY"
 rm -f "$work/home/PELKO/FILES/"*
 call 11 RANDOM.BIN
 shows "Refused: the board's host key has changed: it was ssh-ed25519 $(fingerprint "$work/hostkey"), it is ssh-ed25519 $(fingerprint "$work/otherkey"). The board may not be the one it claims to be; nothing was sent to it."

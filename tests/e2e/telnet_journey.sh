@@ -39,7 +39,10 @@ tm send-keys n
 wait_for '^Hit Space to Abort\.' || fail "the first call did not fail"  # refused: the port is shut
 [ ! -s "$work/board/board.log" ] || fail "the board was reached before it opened"
 touch "$work/board.open"
-wait_for '^Attempt: 2 of 3' || fail "no second attempt"
+# The second call is over in a blink: it shows in PELKO.LOG, not always long enough on screen.
+calls() { grep -c '^--- .* pelko 1-415-555-0123 \*$' "$work/PELKO.LOG"; }
+for _ in $(seq 300); do [ "$(calls)" = 2 ] && grep -q '^Done' "$work/PELKO.LOG" && break; sleep 0.05; done
+[ "$(calls)" = 2 ] || fail "not two calls: $(cat "$work/PELKO.LOG")"
 wait_for 'View File List' || fail "main screen not back after the series"
 cmp -s "$work/board/NEWFILES.TXT" "$work/PELKO/TESTBBS.TXT" || fail "the list did not arrive byte for byte"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link.h"
 #include "pelko_fixture.h"
 #include "script.h"
 #include "secrets.h"
@@ -84,6 +85,36 @@ TEST_F(PelkoTest, SettingsThatAreADirectoryOrAFifoAreNamedSo) {
   errors.clear();
   EXPECT_FALSE(loadSettings(settings, errors));  // and does not wait for a writer
   EXPECT_EQ(errors, std::vector<std::string>{"PELKO.CFG is not a regular file"});
+}
+
+TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
+  writeFile("B.SCR", "[list]\ncapture \"A\" \"B\"\n");
+  writeFile("MINE.KEY", "key");
+  const struct {
+    const char *address, *key, *fault;
+  } cases[] = {
+      {"ssh://bbs.example.org", "", nullptr},
+      {"ssh://[::1]:2222", "C:\\MINE.KEY", nullptr},
+      {"ssh://", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh:// is not host[:port] nor ssh://host[:port]"},
+      {"ssh://host:0", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host:0 is not host[:port] nor ssh://host[:port]"},
+      {"ssh://host/path", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host/path is not host[:port] nor ssh://host[:port]"},
+      {"bbs.example.org", "C:\\MINE.KEY", "PELKO.CFG:3: [1-503] KEY= is for SSH boards (ADDRESS=ssh://...)"},
+      {"ssh://bbs.example.org", "C:\\GONE.KEY", "PELKO.CFG:3: [1-503] KEY=C:\\GONE.KEY was not found"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> errors;
+    Script script;
+    checkEntry(PhoneBookEntry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, 3}, script, errors);
+    EXPECT_EQ(errors, c.fault == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.fault}) << c.address;
+  }
+  BoardAddress parsed;
+  ASSERT_TRUE(parseBoardAddress("ssh://[::1]", parsed));
+  EXPECT_EQ(parsed.transport, Transport::ssh);
+  EXPECT_EQ(parsed.host, "::1");
+  EXPECT_EQ(parsed.port, 22);
+  ASSERT_TRUE(parseBoardAddress("bbs.example.org", parsed));
+  EXPECT_EQ(parsed.transport, Transport::telnet);
+  EXPECT_EQ(parsed.port, 23);
 }
 
 TEST(PelkoText, ScriptsFromOtherEditorsParse) {

@@ -8,66 +8,14 @@
 # other-port lines in the host keys, and a login by key file (refused when others may read it).
 set -uo pipefail
 source "$(dirname "$0")/board_test_lib.sh" "$@"
-sshd=/usr/sbin/sshd
-if [ "$(id -u)" != 0 ] || [ ! -x "$sshd" ]; then
-  echo "FAIL: this test needs root (to make its account) and $sshd (scripts/install-deps installs it)"
-  exit 1
-fi
-account=kssh$$
-home="$work/account"
-password="Ssh-$$-pw"
-sshd_pid=
-cleanup() {
-  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null
-  pkill -KILL -u "$account" 2>/dev/null
-  userdel "$account" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-useradd -d "$home" -m -s /bin/bash "$account" || { echo "FAIL: useradd"; exit 1; }
-echo "$account:$password" | chpasswd
-chmod 755 "$work"
-printf "PS1='bbs\$ '\n" >"$home/.bashrc"
-printf '[ -f ~/.bashrc ] && . ~/.bashrc\n' >"$home/.bash_profile"
-mkdir "$home/in"
-cp "$work/NEWFILES.TXT" "$home/"
-{ cat "$work/files/ALLBYTES.BIN"; head -c 600 /dev/zero | tr '\0' '\377'; printf 'a\r\nb\r\000c\nd\r'; } >"$home/ALLBYTES.BIN"
-head -c 2097152 /dev/urandom >"$home/RANDOM.BIN"
-truncate -s 300M "$home/HUGE.BIN"
-chown -R "$account" "$home"
-mkdir -p /run/sshd
+source "$(dirname "$0")/sshd_lib.sh"
+trap 'sshd_cleanup; rm -rf "$work"' EXIT
+{ cat "$work/files/ALLBYTES.BIN"; head -c 600 /dev/zero | tr '\0' '\377'; printf 'a\r\nb\r\000c\nd\r'; } >"$work/ALLBYTES.BIN"
+head -c 2097152 /dev/urandom >"$work/RANDOM.BIN"
+truncate -s 300M "$work/HUGE.BIN"
+make_account "$work/NEWFILES.TXT" "$work/ALLBYTES.BIN" "$work/RANDOM.BIN" "$work/HUGE.BIN"
+rm "$work/ALLBYTES.BIN" "$work/RANDOM.BIN" "$work/HUGE.BIN"
 
-# Our own sshd on a free port of 127.0.0.1 with the host key given.
-start_sshd() {  # host key file
-  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null && wait "$sshd_pid" 2>/dev/null
-  for _ in $(seq 20); do
-    port=$((20000 + RANDOM % 40000))
-    cat >"$work/sshd_config" <<CONFIG
-ListenAddress 127.0.0.1
-Port $port
-HostKey $1
-PidFile none
-UsePAM no
-PasswordAuthentication yes
-KbdInteractiveAuthentication no
-PubkeyAuthentication yes
-AuthorizedKeysFile $work/authorized_keys
-AllowUsers $account
-StrictModes no
-LogLevel ERROR
-CONFIG
-    "$sshd" -D -e -f "$work/sshd_config" 2>>"$work/sshd.log" &
-    sshd_pid=$!
-    for _ in $(seq 50); do
-      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-      kill -0 "$sshd_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$sshd_pid" 2>/dev/null
-  done
-  echo "FAIL: sshd did not start: $(tail -3 "$work/sshd.log")"
-  exit 1
-}
 fingerprint() { ssh-keygen -lf "$1.pub" | awk '{ print $2 }'; }
 
 ssh-keygen -q -t ed25519 -N '' -f "$work/hostkey"

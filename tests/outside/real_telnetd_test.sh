@@ -7,31 +7,18 @@
 # the shell flushes its output (telnetd then sends the Synch).
 set -uo pipefail
 source "$(dirname "$0")/board_test_lib.sh" "$@"
+source "$(dirname "$0")/shell_account_lib.sh"
 telnetd=/usr/sbin/telnetd
-if [ "$(id -u)" != 0 ] || [ ! -x "$telnetd" ]; then
-  echo "FAIL: this test needs root (to make its account) and $telnetd (scripts/install-deps installs it)"
+if [ ! -x "$telnetd" ]; then
+  echo "FAIL: $telnetd is missing (scripts/install-deps installs inetutils-telnetd)"
   exit 1
 fi
-account=kbbs$$
-home="$work/account"
-password="Tel-$$-net"
-cleanup() {
-  pkill -KILL -u "$account" 2>/dev/null
-  kill "${pids[@]}" 2>/dev/null
-  userdel "$account" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-useradd -d "$home" -m -s /bin/bash "$account" || { echo "FAIL: useradd"; exit 1; }
-echo "$account:$password" | chpasswd
-chmod 755 "$work"
-printf "PS1='bbs\$ '\n" >"$home/.bashrc"
-printf '[ -f ~/.bashrc ] && . ~/.bashrc\n' >"$home/.bash_profile"
-cp "$work/NEWFILES.TXT" "$home/"
+trap 'account_cleanup; kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 # Every byte value, with runs of 0xFF (telnet's IAC) and CR LF, CR NUL and bare LF in it.
-{ cat "$work/files/ALLBYTES.BIN"; head -c 600 /dev/zero | tr '\0' '\377'; printf 'a\r\nb\r\000c\nd\r'; } >"$home/ALLBYTES.BIN"
-head -c 2097152 /dev/urandom >"$home/RANDOM.BIN"
-chown -R "$account" "$home"
+{ cat "$work/files/ALLBYTES.BIN"; head -c 600 /dev/zero | tr '\0' '\377'; printf 'a\r\nb\r\000c\nd\r'; } >"$work/ALLBYTES.BIN"
+head -c 2097152 /dev/urandom >"$work/RANDOM.BIN"
+make_account "$work/NEWFILES.TXT" "$work/ALLBYTES.BIN" "$work/RANDOM.BIN"
+rm "$work/ALLBYTES.BIN" "$work/RANDOM.BIN"
 
 start_board telnetd --serve-with "$telnetd"
 caller "$port" "$fixtures/SHELL.SCR" "" "$password"
@@ -50,7 +37,6 @@ for file in ALLBYTES.BIN RANDOM.BIN; do
 done
 
 printf 'C:\\PELKO\\FILES\\ALLBYTES.BIN\r\nC:\\PELKO\\TESTBBS.TXT\r\n' >"$work/home/PELKO/UP.LST"
-mkdir "$home/in" && chown "$account" "$home/in"
 sed -i 's/^send "rz -b -y\\r"$/send "cd in; rz -b -y; cd\\r"/' "$work/home/TESTBBS.SCR"
 call 0 '^@C:\PELKO\UP.LST'
 same "$home/ALLBYTES.BIN" "$home/in/ALLBYTES.BIN"

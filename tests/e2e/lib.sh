@@ -83,3 +83,34 @@ start_in_demo() {
   type_line "$kestrin"
   wait_for 'View File List' || fail "no main menu"
 }
+
+# From the main menu, Get New List on Night Owl (the third board) with the attempts given,
+# answering no to quitting afterwards.
+get_night_owls_list() {  # attempts
+  tm send-keys g
+  wait_for 'Get List from Who' || fail "no picker"
+  tm send-keys Down Down Enter
+  wait_for 'Number of attempts\(1-999\)\?' || fail "no attempts window"
+  tm send-keys -l "$1"
+  tm send-keys Enter
+  wait_for 'Quit Kestrin after this\?' || fail "no question"
+  tm send-keys n
+}
+
+# From the main menu, the list of that name (picked by its first letter) in the viewer, where a
+# line of the test boards' list must show; then back, and Kestrin ended.
+view_list_and_quit() {  # name, first letter
+  tm send-keys v
+  wait_for 'Edit File Mask' || fail "no mask edit"
+  tm send-keys Enter
+  wait_for "${1//./\\.}" || fail "the list is not in the picker"
+  tm send-keys "$2" Enter
+  wait_for 'TIDES27\.TXT +2345  Tide tables for the bay' || fail "the list is not in the viewer"
+  tm send-keys q
+  wait_for "${1//./\\.}" || fail "the picker did not come back"
+  sleep 0.5  # keys typed while the terminal is taken back are dropped as stale
+  tm send-keys Escape
+  wait_for 'View File List' || fail "no main menu"
+  tm send-keys q
+  wait_for 'Lindqvist Labs' || fail "no exit banner"
+}

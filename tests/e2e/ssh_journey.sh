@@ -28,28 +28,9 @@ start_shell
 type_line "$kestrin"
 wait_for 'View File List' || fail "no main menu"
 
-tm send-keys g
-wait_for 'Get List from Who' || fail "no picker"
-tm send-keys Down Down Enter
-wait_for 'Number of attempts\(1-999\)\?' || fail "no attempts window"
-tm send-keys -l 1
-tm send-keys Enter
-wait_for 'Quit Kestrin after this\?' || fail "no question"
-tm send-keys n
+get_night_owls_list 1
 wait_for 'View File List' || fail "main screen not back after the call"
 cmp -s "$work/NEWFILES.TXT" "$work/PELKO/SSHBBS.TXT" || fail "the list did not arrive byte for byte: $(tail -5 "$work/PELKO.LOG")"
 
-tm send-keys v
-wait_for 'Edit File Mask' || fail "no mask edit"
-tm send-keys Enter
-wait_for 'SSHBBS\.TXT' || fail "the list is not in the picker"
-tm send-keys s Enter
-wait_for 'TIDES27\.TXT +2345  Tide tables for the bay' || fail "the list is not in the viewer"
-tm send-keys q
-wait_for 'SSHBBS\.TXT' || fail "the picker did not come back"
-sleep 0.5  # keys typed while the terminal is taken back are dropped as stale
-tm send-keys Escape
-wait_for 'View File List' || fail "no main menu"
-tm send-keys q
-wait_for 'Lindqvist Labs' || fail "no exit banner"
+view_list_and_quit SSHBBS.TXT s
 echo "ssh journey: 1 passed, 0 failed"

@@ -28,14 +28,7 @@ start_shell
 type_line "$kestrin"
 wait_for 'View File List' || fail "no main menu"
 
-tm send-keys g
-wait_for 'Get List from Who' || fail "no picker"
-tm send-keys Down Down Enter
-wait_for 'Number of attempts\(1-999\)\?' || fail "no attempts window"
-tm send-keys -l 3
-tm send-keys Enter
-wait_for 'Quit Kestrin after this\?' || fail "no question"
-tm send-keys n
+get_night_owls_list 3
 wait_for '^Hit Space to Abort\.' || fail "the first call did not fail"  # refused: the port is shut
 [ ! -s "$work/board/board.log" ] || fail "the board was reached before it opened"
 touch "$work/board.open"
@@ -46,17 +39,5 @@ for _ in $(seq 300); do [ "$(calls)" = 2 ] && grep -q '^Done' "$work/PELKO.LOG" 
 wait_for 'View File List' || fail "main screen not back after the series"
 cmp -s "$work/board/NEWFILES.TXT" "$work/PELKO/TESTBBS.TXT" || fail "the list did not arrive byte for byte"
 
-tm send-keys v
-wait_for 'Edit File Mask' || fail "no mask edit"
-tm send-keys Enter
-wait_for 'TESTBBS\.TXT' || fail "the list is not in the picker"
-tm send-keys t Enter
-wait_for 'TIDES27\.TXT +2345  Tide tables for the bay' || fail "the list is not in the viewer"
-tm send-keys q
-wait_for 'TESTBBS\.TXT' || fail "the picker did not come back"
-sleep 0.5  # keys typed while the terminal is taken back are dropped as stale
-tm send-keys Escape
-wait_for 'View File List' || fail "no main menu"
-tm send-keys q
-wait_for 'Lindqvist Labs' || fail "no exit banner"
+view_list_and_quit TESTBBS.TXT t
 echo "telnet journey: 1 passed, 0 failed"

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -45,6 +47,12 @@ bool dead = false;  // the terminal has gone: no more reads or writes
 int signalPipe[2] = {-1, -1};
 void (*terminationAction)() = nullptr;
 volatile sig_atomic_t terminationRequested = 0;  // the terminating signal that arrived, or 0
+// A stop signal that the program has not taken up within this time (it is busy in a long loop)
+// ends it from the watchdog thread: the terminal restored, then exit 128 + N.
+constexpr int watchdogMilliseconds = 300;
+int watchdogPipe[2] = {-1, -1};
+std::atomic<bool> terminationTakenUp{false};
+bool gone = false;  // the terminal has hung up (a read at its end, a write that failed)
 termios rawTermios{};
 
 KeyDecoder decoder;
@@ -74,17 +82,47 @@ void writeAll(std::string_view bytes) {
       pollfd out{ttyFd, POLLOUT, 0};
       if (poll(&out, 1, 1000) <= 0) dead = true;
     } else {
-      dead = true;
+      dead = gone = true;  // EIO: the terminal has gone
     }
   }
 }
 
 void onSignal(int signal) {
   const int saved = errno;
-  if (signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT) terminationRequested = signal;
   const unsigned char byte = static_cast<unsigned char>(signal);
+  if (signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT) {
+    terminationRequested = signal;
+    if (watchdogPipe[1] >= 0) (void)!write(watchdogPipe[1], &byte, 1);
+  }
   if (signalPipe[1] >= 0) (void)!write(signalPipe[1], &byte, 1);
   errno = saved;
+}
+
+// Ends the program for a stop signal that the main loop has not taken up in time, as it would
+// have ended: the terminal as the user had it, exit 128 + N. Only what is safe from another
+// thread at any moment is done: files are written whole or not at all, and a temporary left
+// behind is removed at the next start.
+void watchTerminations() {
+  for (;;) {
+    unsigned char byte = 0;
+    if (read(watchdogPipe[0], &byte, 1) != 1) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    pollfd none{-1, 0, 0};
+    poll(&none, 1, watchdogMilliseconds);
+    if (terminationTakenUp) continue;
+    if (active && !gone) {
+      (void)!write(ttyFd, restoreSequence.data(), restoreSequence.size());
+      tcsetattr(ttyFd, TCSADRAIN, &savedTermios);
+    }
+    _exit(128 + terminationRequested);
+  }
+}
+
+void startWatchdog() {
+  if (watchdogPipe[0] >= 0 || pipe2(watchdogPipe, O_CLOEXEC) != 0) return;
+  std::thread(watchTerminations).detach();
 }
 
 void onCrash(int signal) {
@@ -158,6 +196,7 @@ void readSize(bool repaint) {
 }
 
 [[noreturn]] void terminate() {
+  terminationTakenUp = true;
   if (terminationAction != nullptr) terminationAction();
   terminalStop();
   _exit(terminationRequested != 0 ? 128 + terminationRequested : 0);
@@ -214,14 +253,19 @@ void queueKeys(const std::vector<int>& decoded) {
   }
 }
 
+// The terminal has gone (closed, or its program crashed, with no SIGHUP sent here): the end a
+// SIGHUP would have brought.
+[[noreturn]] void hangUp() {
+  dead = gone = true;
+  if (terminationRequested == 0) terminationRequested = SIGHUP;
+  terminate();
+}
+
 void readInput() {
   unsigned char bytes[512];
   const ssize_t n = read(ttyFd, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (n <= 0) {  // the terminal was closed
-    dead = true;
-    terminate();
-  }
+  if (n <= 0) hangUp();  // end of file, or EIO: the terminal was closed
   std::vector<int> decoded;
   decoderFeed(decoder, bytes, static_cast<size_t>(n), decoded);
   queueKeys(decoded);
@@ -274,6 +318,7 @@ bool terminalStart() {
   enterSequence = std::string(alternateScreenAndMouse) + std::string(reports.enter);
   handOverSequence = "\x1b[?1006l\x1b[?1003l" + std::string(reports.leave) + "\x1b[0 q\x1b[?25h";
   restoreSequence = "\x1b[0m" + handOverSequence + "\x1b[?1049l";
+  startWatchdog();
   installHandlers();
   if (tcsetattr(ttyFd, TCSANOW, &rawTermios) != 0) return abandonStart();
   active = true;
@@ -308,6 +353,7 @@ void terminalPresent(const ScreenCells& cells, const CursorState& cursor) {
 int terminalWaitKey(long long timeoutMilliseconds) {
   const long long deadline = timeoutMilliseconds < 0 ? -1 : nowMilliseconds() + timeoutMilliseconds;
   for (;;) {
+    if (gone) hangUp();
     if (!keys.empty() && (!tooSmall || keys.front() == keyCtrlC)) {
       const int key = keys.front();
       keys.pop_front();
@@ -375,7 +421,10 @@ void terminalResume() {
   readSize(true);  // repainted by the next present, with the screen as it is put back
 }
 
-int terminalTerminationSignal() { return terminationRequested; }
+int terminalTerminationSignal() {
+  if (terminationRequested != 0) terminationTakenUp = true;  // the caller ends what it waits for, then the program
+  return terminationRequested;
+}
 
 namespace {
 int waitTerminalKeyEvent(long long deadlineTick, bool wakeEachSecond) {

@@ -35,6 +35,9 @@ bool seekFile(FileHandle file, long long offset);
 // go to a temporary name first, which then takes the file's name. False when the file exists,
 // its directory is missing or the disk refuses the bytes.
 bool createWholeFile(std::string_view dosName, const void* from, size_t length);
+// Removes the temporaries of the file that a Kestrin which no longer runs left behind (killed
+// while it created the file), and nothing else.
+void removeStaleTemporaries(std::string_view dosName);
 // True when the open handle is still the file that the DOS name names (it has not been removed,
 // renamed or replaced since it was opened).
 bool handleNamesFile(FileHandle file, std::string_view dosName);

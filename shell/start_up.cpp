@@ -30,6 +30,7 @@ namespace {
 constexpr int startUpTicks = 18;
 
 void createMissingFiles() {
+  for (const char* name : {boardFileName, configFileName}) removeStaleTemporaries(name);
   createMissingBoardFile();
   createMissingConfigFile();
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Stop signals and terminals that go away, on the real binary. SIGTERM while Kestrin is busy
-# listing a big directory ends it at once (before the list is drawn), with the terminal
-# restored and exit status 143; a terminal that closes while no SIGHUP reaches Kestrin (it is
-# not the session leader, and the leader ignores the hangup) ends it as a SIGHUP would: 129.
+# listing a big directory ends it at once (long before the listing would be done), with the
+# terminal restored and exit status 143; a terminal that closes while no SIGHUP reaches Kestrin
+# (it is not the session leader, and the leader ignores the hangup) ends it as a SIGHUP would:
+# exit status 129.
 kestrin=$1
 source "$(dirname "$0")/lib.sh"
 passed=0
@@ -35,12 +36,16 @@ listing=$((($(date +%s%N) - started) / 1000000))
 tm send-keys Escape Escape
 wait_for '^status=0' || fail "Kestrin did not end after the timing run"
 
+# The same listing, SIGTERM 0.3 s into it: Kestrin must end long before the listing would.
 list_big big
 sleep 0.3
+started=$(date +%s%N)
 kill -TERM "$(pgrep -n -f "^$kestrin\$")"
+for _ in $(seq 600); do screen | grep -q '^status=' && break; sleep 0.02; done
+ended=$((($(date +%s%N) - started) / 1000000))
 wait_for '^status=143' || fail "SIGTERM during the listing did not end Kestrin with 143"
+[ "$ended" -lt $((listing / 2)) ] || fail "SIGTERM took $ended ms, as if it waited for the $listing ms listing"
 wait_for '^ icanon' || fail "the terminal was not restored"
-screen | grep -q '_long_name.dat' && fail "the list was drawn first: the signal waited for the listing"
 passed=$((passed + 1))
 
 # The terminal goes away with no SIGHUP for Kestrin: a pty whose leader ignores the hangup.

@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
@@ -76,6 +79,24 @@ TEST_F(Faults, AfterAFullDiskTheNextStartCreatesTheFilesWhole) {
   EXPECT_EQ(fileBytes("KESTRIN.DAT").size(), 2067u);
   EXPECT_EQ(fileBytes("KESTRIN.CFG"), defaultConfigBytes());
   EXPECT_EQ(screenText(9, 12, 24), "LIST UTILITY>");  // the new configuration in its form
+}
+
+TEST_F(Faults, AStartRemovesTheTemporariesOfAKilledKestrinAndNothingElse) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = "." + std::to_string(gone) + "-a1B2c3";
+  const std::vector<std::string> stale{"KESTRIN.DAT" + dead, "KESTRIN.CFG" + dead};
+  const std::vector<std::string> kept{"KESTRIN.DAT.1-a1B2c3",  // process 1 runs: not stale
+                                      "KESTRIN.DAT.backup", "KESTRIN.CFG.old", "OTHER.DAT" + dead};
+  for (const std::string& name : stale) writeBytes(name, "part");
+  for (const std::string& name : kept) writeBytes(name, "mine");
+  std::filesystem::remove(directory + "/KESTRIN.CFG");
+  headlessKeys({keyEsc});
+  EXPECT_EQ(runKestrin(), -1);
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(directory + "/" + name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(fileBytes(name), "mine") << name;
+  EXPECT_EQ(fileBytes("KESTRIN.CFG"), defaultConfigBytes());
 }
 
 TEST_F(Faults, AConfigurationThatCannotBeReadIsReportedAndTheDefaultsServe) {

@@ -58,19 +58,33 @@ unsigned char attributesOf(std::string_view name, const struct stat& info) {
   return attributes;
 }
 
-// The alias of a host name: up to four characters of its stem, a tilde and three base-36
+constexpr std::string_view base36 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// The widths of an alias's hash: three base-36 digits first, as every alias had them; where
+// that one is taken in the directory, four, five, six, then seven, each with one stem character
+// fewer, so that the alias stays eight characters.
+constexpr unsigned shortestHash = 3, widestHash = 7;
+
+// The alias of a host name: up to 7 - width characters of its stem, a tilde and `width` base-36
 // digits of a hash of the whole name (moved on by bump), and up to three of its extension. It
 // depends on the host name alone, so it names the same file whatever else its directory holds.
-std::string hostAlias(std::string_view hostName, unsigned bump = 0) {
-  constexpr unsigned spread = 36 * 36 * 36;
-  unsigned hash = 2166136261u;  // FNV-1a
-  for (unsigned char c : hostName) hash = (hash ^ c) * 16777619u;
-  unsigned digits = (hash % spread + bump) % spread;
-  std::string tail = "~000";
-  for (size_t i = 3; i > 0; --i, digits /= 36) tail[i] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[digits % 36];
+// The three-digit hash is FNV-1a of 32 bits, as it always was; the wider ones take 64.
+std::string hostAlias(std::string_view hostName, unsigned width = shortestHash, unsigned long long bump = 0) {
+  unsigned long long spread = 1, digits = 0;
+  for (unsigned i = 0; i < width; ++i) spread *= base36.size();
+  if (width == shortestHash) {
+    unsigned hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : hostName) hash = (hash ^ c) * 16777619u;
+    digits = (hash % spread + bump) % spread;
+  } else {
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : hostName) hash = (hash ^ c) * 1099511628211ull;
+    digits = (hash % spread + bump) % spread;
+  }
+  std::string tail(width + 1, '~');
+  for (size_t i = width; i > 0; --i, digits /= base36.size()) tail[i] = base36[digits % base36.size()];
   std::string stem, extension;
   aliasParts(hostName, stem, extension);
-  return stem.substr(0, 4) + tail + (extension.empty() ? "" : "." + extension);
+  return stem.substr(0, 7 - width) + tail + (extension.empty() ? "" : "." + extension);
 }
 
 uint64_t upperHash(std::string_view name) {
@@ -177,7 +191,8 @@ std::string plainDosName(const NamingFacts& facts, std::string_view name) {
 
 // Gives every entry its DOS name: itself in upper case where it can, else its alias. Two names
 // whose aliases tie (or an alias that is a real 8.3 name there) are settled in byte order: the
-// later one moves on to the next free hash value.
+// later one takes the alias with the next wider hash (a few tries at most, however many names
+// share a stem).
 void assignDosNames(std::vector<DosEntry>& entries, const NamingFacts& facts) {
   std::unordered_set<std::string> taken;
   std::vector<size_t> needAlias;
@@ -195,9 +210,12 @@ void assignDosNames(std::vector<DosEntry>& entries, const NamingFacts& facts) {
   }
   std::sort(needAlias.begin(), needAlias.end(), [&](size_t a, size_t b) { return entries[a].hostName < entries[b].hostName; });
   for (size_t i : needAlias) {
-    unsigned bump = 0;
     std::string alias = hostAlias(entries[i].hostName);
-    while (taken.count(alias) != 0) alias = hostAlias(entries[i].hostName, ++bump);
+    for (unsigned width = shortestHash + 1; taken.count(alias) != 0 && width <= widestHash; ++width) {
+      alias = hostAlias(entries[i].hostName, width);
+    }
+    // Seven digits tie only past billions of names; then the next free value, as before.
+    for (unsigned long long bump = 1; taken.count(alias) != 0; ++bump) alias = hostAlias(entries[i].hostName, widestHash, bump);
     taken.insert(alias);
     entries[i].dosName = alias;
   }

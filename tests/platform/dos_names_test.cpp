@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "platform/dos_paths.h"
 #include "platform/dos_search.h"
@@ -68,8 +70,38 @@ TEST_F(DosFileSystem, AliasDoesNotTakeARealName) {
   writeBytes("longfile-one.txt", "x");
   auto names = dosNames(directory);
   EXPECT_EQ(names["LONG~RO2.TXT"], "LONG~RO2.TXT");
-  EXPECT_EQ(names["longfile-one.txt"], "LONG~RO3.TXT");  // the tie moves on to the next hash value
-  EXPECT_EQ(resolveExisting("C:\\LONG~RO3.TXT"), directory + "/longfile-one.txt");
+  EXPECT_EQ(names["longfile-one.txt"], "LON~PI42.TXT");  // the tie takes the wider hash
+  EXPECT_EQ(resolveExisting("C:\\LON~PI42.TXT"), directory + "/longfile-one.txt");
+}
+
+// A phone's camera folder: more names share their first four characters and their extension
+// than three hash digits can tell apart. Every one gets an alias of its own, found again.
+TEST_F(DosFileSystem, FiftyThousandNamesSharingAStemEachGetAnAlias) {
+  constexpr int count = 50000;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_20260101_%06d.jpg", i);
+    std::FILE* file = std::fopen((directory + "/" + name).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  std::vector<DosEntry> entries;
+  ASSERT_TRUE(listHostDirectory(directory, false, entries));
+  std::set<std::string> aliases;
+  size_t wider = 0;
+  for (const DosEntry& e : entries) {
+    if (e.hostName == "." || e.hostName == "..") continue;
+    EXPECT_TRUE(isValid83(e.dosName)) << e.dosName;
+    aliases.insert(e.dosName);
+    wider += e.dosName.rfind("IMG_~", 0) != 0;
+  }
+  EXPECT_EQ(aliases.size(), static_cast<size_t>(count));
+  EXPECT_GT(wider, 0u);  // the three digits were not enough
+  for (const int i : {0, 31337, count - 1}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_20260101_%06d.jpg", i);
+    EXPECT_EQ(resolveExisting("C:\\" + dosNameOf(directory, name)), directory + "/" + name);
+  }
 }
 
 TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {

@@ -1,6 +1,7 @@
 // The file picker and path resolution on a directory of many files, side by side with what the
 // same machine does in the same run: the picker against `ls -U | wc -l` on the same directory,
-// resolving one DOS path against one readdir pass of it, and the picker's peak memory growth.
+// resolving one DOS path against one readdir pass of it, the picker's peak memory growth, and the
+// picker on as many long names that share their stem and extension (every one an alias).
 // Host names are lower case, so a DOS name is found without regard to case. Medians of 5.
 //
 // usage: picker_listing [FILES]   (default 100000, made in a fresh temporary directory)
@@ -49,6 +50,20 @@ int main(int argc, char** argv) {
   const std::string many = directory + "/many";
   std::filesystem::create_directory(many);
   for (int i = 0; i < files; ++i) std::ofstream(many + "/f" + std::to_string(i) + ".txt");
+  // As many long names sharing their stem and extension, as a phone's camera folder holds:
+  // every one needs an alias, and they tie.
+  const std::string same = directory + "/same";
+  std::filesystem::create_directory(same);
+  // And as many long names that do not (their first four characters differ): aliases too.
+  const std::string apart = directory + "/apart";
+  std::filesystem::create_directory(apart);
+  for (int i = 0; i < files; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/IMG_20260101_%07d.jpg", i);
+    std::ofstream(same + name);
+    std::snprintf(name, sizeof name, "/%07d_20260101_IMG.jpg", i * 7919 % files);
+    std::ofstream(apart + name);
+  }
   if (chdir(directory.c_str()) != 0) return 1;
 
   const std::string ls = "ls -U " + many + " | wc -l > /dev/null";
@@ -69,12 +84,26 @@ int main(int argc, char** argv) {
     chosen = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, "C:\\MANY\\*.*", nullptr);
   });
   const long growth = peakKib() - before;
+  std::string chosenAlias;
+  const auto pickIn = [&](const char* mask) {
+    return medianSeconds([&] {
+      startHeadlessConsole();
+      resetDriveTable();
+      headlessKeys({keyEnd, keyEnter});
+      chosenAlias = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, mask, nullptr);
+    });
+  };
+  const double apartSeconds = pickIn("C:\\APART\\*.*");
+  const double tiedSeconds = pickIn("C:\\SAME\\*.*");
   std::string resolved;
   const double resolveSeconds = medianSeconds([&] { resolved = resolveExisting("C:\\MANY\\F4242.TXT"); });
 
   std::printf("directory of %d files (host names in lower case)\n", files);
   std::printf("picker: %.1f ms to list, sort, show and choose %s; ls -U | wc -l: %.1f ms; ratio %.2f (goal <= 2)\n",
               pickerSeconds * 1000, chosen.c_str(), lsSeconds * 1000, pickerSeconds / lsSeconds);
+  std::printf("picker on %d long names sharing a stem and extension: %.1f ms (chose %s); on as many long names "
+              "apart: %.1f ms; ratio %.2f (goal <= 2)\n",
+              files, tiedSeconds * 1000, chosenAlias.c_str(), apartSeconds * 1000, tiedSeconds / apartSeconds);
   std::printf("resolving C:\\MANY\\F4242.TXT: %.2f ms; one readdir pass: %.2f ms; ratio %.2f (goal <= 1.2)\n",
               resolveSeconds * 1000, readdirSeconds * 1000, resolveSeconds / readdirSeconds);
   std::printf("picker peak memory growth: %ld KiB (goal < 8192)\n", growth);

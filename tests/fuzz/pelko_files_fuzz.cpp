@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ void show(const std::vector<std::string>& errors) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char directory[] = "/tmp/pelko-files-fuzz-XXXXXX";
+  static char directory[] = "/tmp/pelko-files-fuzz-XXXXXX";
   if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+  std::atexit([] { std::filesystem::remove_all(directory); });  // the run leaves nothing in /tmp
   output = catchStandardOutput();
   return 0;
 }

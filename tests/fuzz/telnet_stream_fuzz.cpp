@@ -73,8 +73,9 @@ void callTheBoard(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char directory[] = "/tmp/telnet-stream-fuzz-XXXXXX";
+  static char directory[] = "/tmp/telnet-stream-fuzz-XXXXXX";
   if (mkdtemp(directory) == nullptr || chdir(directory) != 0 || mkdir("FILES", 0755) != 0) abort();
+  std::atexit([] { std::filesystem::remove_all(directory); });  // the run leaves nothing in /tmp
   server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;

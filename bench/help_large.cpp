@@ -2,7 +2,6 @@
 // paged through to its last, on the headless console. Prints the times and the peak memory.
 //
 // usage: help_large
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "memory.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
 #include "support/headless.h"
@@ -43,6 +43,10 @@ int main() {
   std::memcpy(&index[68], &second, 4);
   std::memcpy(&index[104], &end, 4);
   std::ofstream("KESTRIN.HLP", std::ios::binary) << header << index << text;
+  text.clear();
+  text.shrink_to_fit();
+  resetPeak();  // the peak is the help's, not the making of its file
+  const long resting = residentKib();
   startHeadlessConsole();
   defineHelp("KESTRIN.HLP", keyF1, 0x4E, 0x40, 0x4F, 0x1F, addShadow);
   currentHelpCategory = 1;
@@ -55,11 +59,9 @@ int main() {
   start = std::chrono::steady_clock::now();
   showHelp();
   const double paged = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::printf("help on a %zu-byte file: %.4f s to show the first page and close, %.3f s through %d pages\n",
-              header.size() + index.size() + text.size(), open, paged, pages);
-  std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
+              static_cast<size_t>(std::filesystem::file_size("KESTRIN.HLP")), open, paged, pages);
+  std::printf("peak memory: %ld KiB (VmHWM), %ld KiB above the resting size\n", peakKib(), peakKib() - resting);
   std::filesystem::remove_all(directory);
   return 0;
 }

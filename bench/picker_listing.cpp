@@ -6,7 +6,6 @@
 //
 // usage: picker_listing [FILES]   (default 100000, made in a fresh temporary directory)
 #include <dirent.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "memory.h"
 #include "platform/dos_paths.h"
 #include "platform/key_codes.h"
 #include "support/headless.h"
@@ -36,11 +36,6 @@ double medianSeconds(const std::function<void()>& work) {
   return times[2];
 }
 
-long peakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +70,8 @@ int main(int argc, char** argv) {
     closedir(dir);
   });
 
-  const long before = peakKib();
+  resetPeak();
+  const long before = residentKib();
   std::string chosen;
   const double pickerSeconds = medianSeconds([&] {
     startHeadlessConsole();
@@ -106,7 +102,7 @@ int main(int argc, char** argv) {
               files, tiedSeconds * 1000, chosenAlias.c_str(), apartSeconds * 1000, tiedSeconds / apartSeconds);
   std::printf("resolving C:\\MANY\\F4242.TXT: %.2f ms; one readdir pass: %.2f ms; ratio %.2f (goal <= 1.2)\n",
               resolveSeconds * 1000, readdirSeconds * 1000, resolveSeconds / readdirSeconds);
-  std::printf("picker peak memory growth: %ld KiB (goal < 8192)\n", growth);
+  std::printf("picker peak memory growth: %ld KiB above the resting size (VmHWM; goal < 8192)\n", growth);
   std::filesystem::remove_all(directory);
   return chosen.empty() || resolved.empty() ? 1 : 0;
 }

@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     chosen = pickFile(7, 9, 16, 67, 0, 0x6E, 0x1F, 0x30, 1, "C:\\MANY\\*.*", nullptr);
   });
   const long growth = peakKib() - before;
+  // What the viewer's command line does with the chosen file: resolve its DOS path, which the
+  // picker has just found (against a path it has not).
+  std::string reopened;
+  const double reopenSeconds = medianSeconds([&] { reopened = resolveExisting(chosen); });
   std::string chosenAlias;
   const auto pickIn = [&](const char* mask) {
     return medianSeconds([&] {
@@ -100,9 +104,10 @@ int main(int argc, char** argv) {
   std::printf("picker on %d long names sharing a stem and extension: %.1f ms (chose %s); on as many long names "
               "apart: %.1f ms; ratio %.2f (goal <= 2)\n",
               files, tiedSeconds * 1000, chosenAlias.c_str(), apartSeconds * 1000, tiedSeconds / apartSeconds);
+  std::printf("resolving the file just picked, %s: %.3f ms\n", chosen.c_str(), reopenSeconds * 1000);
   std::printf("resolving C:\\MANY\\F4242.TXT: %.2f ms; one readdir pass: %.2f ms; ratio %.2f (goal <= 1.2)\n",
               resolveSeconds * 1000, readdirSeconds * 1000, resolveSeconds / readdirSeconds);
   std::printf("picker peak memory growth: %ld KiB above the resting size (VmHWM; goal < 8192)\n", growth);
   std::filesystem::remove_all(directory);
-  return chosen.empty() || resolved.empty() ? 1 : 0;
+  return chosen.empty() || resolved.empty() || reopened.empty() ? 1 : 0;
 }

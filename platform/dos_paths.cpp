@@ -24,6 +24,9 @@ struct Drive {
 std::array<Drive, 26> drives;
 bool loaded = false;
 char current = 'C';
+// The entry a picker just chose, by its absolute DOS path in upper case and its host path: the
+// next resolution of it needs no pass over a directory of perhaps a million names.
+std::string rememberedDos, rememberedHost;
 
 Drive* driveFor(char letter) {
   letter = asciiUpper(letter);
@@ -87,6 +90,11 @@ bool splitPath(std::string_view path, SplitPath& split, std::vector<std::string>
 
 // Resolves the components one by one below the root; the last may be missing when allowed.
 std::string resolve(std::string_view dosPath, bool lastMayBeMissing) {
+  struct stat info{};
+  if (!rememberedDos.empty() && asciiUpperCase(absoluteDosPath(dosPath)) == rememberedDos &&
+      lstat(rememberedHost.c_str(), &info) == 0) {
+    return rememberedHost;
+  }
   SplitPath split;
   std::vector<std::string> host;
   if (!splitPath(dosPath, split, &host)) return {};
@@ -137,6 +145,12 @@ void resetDriveTable() {
   drives = {};
   loaded = false;
   current = 'C';
+  rememberedDos.clear();
+}
+
+void rememberHostPath(std::string_view dosPath, const std::string& hostPath) {
+  rememberedDos = asciiUpperCase(absoluteDosPath(dosPath));
+  rememberedHost = hostPath;
 }
 
 char currentDrive() {

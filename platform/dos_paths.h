@@ -29,5 +29,8 @@ std::string resolveExisting(std::string_view dosPath);
 // The host path for an entry that may not exist yet: every directory must exist, a missing
 // last component takes its upper-case DOS name. Empty when a directory is missing.
 std::string resolveForCreation(std::string_view dosPath);
+// The host path of an entry just found under the DOS path (a picker knows it from its listing):
+// resolving that DOS path again takes it while the entry exists, without reading its directory.
+void rememberHostPath(std::string_view dosPath, const std::string& hostPath);
 // The host directory of a drive's current directory (where outside programs start).
 std::string hostCurrentDirectory();

@@ -29,18 +29,23 @@ std::string startingDirectory(std::string_view fileSpec) {
   return directory;
 }
 
+struct Listed {
+  std::string shown;  // the DOS name, a directory's with a backslash
+  std::string host;   // the host name
+};
+
 // Directories first (as found, with a backslash), then the matching files, 500 at most.
-std::vector<std::string> listing(const std::string& searchSpec) {
-  std::vector<std::string> entries;
+std::vector<Listed> listing(const std::string& searchSpec) {
+  std::vector<Listed> entries;
   std::vector<DosEntry> directories, files;
   findDirectoriesAndFiles(searchSpec, maxFileEntries, directories, files);
-  for (const DosEntry& e : directories) entries.push_back(e.dosName + "\\");
+  for (const DosEntry& e : directories) entries.push_back({e.dosName + "\\", e.hostName});
   for (const DosEntry& e : files) {
     if (entries.size() == maxFileEntries) break;
-    entries.push_back(e.dosName);
+    entries.push_back({e.dosName, e.hostName});
   }
-  std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-    return std::strcmp(a.c_str(), b.c_str()) < 0;  // as unsigned bytes, shorter prefix first
+  std::sort(entries.begin(), entries.end(), [](const Listed& a, const Listed& b) {
+    return std::strcmp(a.shown.c_str(), b.shown.c_str()) < 0;  // as unsigned bytes, shorter prefix first
   });
   return entries;
 }
@@ -71,7 +76,7 @@ std::string pickFile(int top, int left, int bottom, int right, BorderType border
   }
   for (bool first = true;; first = false) {
     const std::string searchSpec = asciiUpperCase(pickDirectory + filePattern);
-    const std::vector<std::string> entries = listing(searchSpec);
+    const std::vector<Listed> entries = listing(searchSpec);
     if (entries.empty()) {
       if (first || pickDirectory.size() <= 3) {
         toolkitStatus = statusNoFiles;
@@ -80,13 +85,14 @@ std::string pickFile(int top, int left, int bottom, int right, BorderType border
       pickDirectory = parentOf(pickDirectory);  // the directory has gone: show the one above
       continue;
     }
-    const std::vector<std::string_view> views(entries.begin(), entries.end());
+    std::vector<std::string_view> views;
+    for (const Listed& e : entries) views.push_back(e.shown);
     const int chosen = pickList(top, left, bottom, right, border, borderAttr, windowAttr, barAttr, views, 0, [&] {
       if (titleFlag != 0) setWindowTitle(searchSpec, titleCentred, borderAttr);
       if (openAction) openAction();
     });
     if (chosen < 0) return {};
-    const std::string& entry = entries[static_cast<size_t>(chosen)];
+    const std::string& entry = entries[static_cast<size_t>(chosen)].shown;
     if (entry.back() == '\\') {
       if (entry == "..\\") {
         pickDirectory = parentOf(pickDirectory);
@@ -96,6 +102,10 @@ std::string pickFile(int top, int left, int bottom, int right, BorderType border
       continue;
     }
     toolkitStatus = statusOk;
+    // Whoever opens the file next (the viewer's command line) finds it without another pass
+    // over the directory.
+    const std::string hostDirectory = resolveExisting(pickDirectory);
+    if (!hostDirectory.empty()) rememberHostPath(pickDirectory + entry, hostDirectory + "/" + entries[static_cast<size_t>(chosen)].host);
     return pickDirectory + entry;
   }
 }

@@ -22,9 +22,13 @@ struct CrossReference {
   std::string text;
 };
 
+// The help file as read last, and its stamp: F1 reads it again only when it has changed.
+HelpFile loadedFile;
+FileStamp loadedStamp;
+
 // The state of one showHelp: the cross-reference state lasts across lines and pages.
 struct Viewer {
-  HelpFile file;
+  HelpFile& file;
   unsigned char lineCharacter = 0xC4;
   bool inReference = false;
   int referenceColumn = 0;
@@ -120,10 +124,12 @@ int chooseReference(const Viewer& v, bool firstPage, bool lastPage) {
   return chosen > 0 ? chosen - 1 : -1;
 }
 
-// Shows a category from the file's position until the user leaves with Esc.
+// Shows a category from the file's position until the user leaves with Esc. The start of each
+// page seen is kept, so a page up or down costs one page whatever page it is.
 void viewCategory(Viewer& v) {
   size_t start = v.file.position;
   int page = 0;
+  std::vector<size_t> pageStarts{start};
   for (;;) {
     const bool more = showPage(v);
     WindowGeometry afterPage{};
@@ -143,6 +149,7 @@ void viewCategory(Viewer& v) {
           clearWindow();
           start = v.file.position;
           page = 0;
+          pageStarts.assign(1, start);
           break;
         }
       }
@@ -154,8 +161,15 @@ void viewCategory(Viewer& v) {
       if (key != keyPgUp && key != keyPgDn) continue;
       const int wanted = key == keyPgUp ? page - 1 : page + 1;
       const size_t here = v.file.position;
-      const int found = findHelpPage(v.file, start, wanted);
-      if (found == page || wanted < 0) {
+      if (wanted < 0) continue;
+      int found = wanted;
+      if (static_cast<size_t>(wanted) < pageStarts.size()) {
+        v.file.position = pageStarts[static_cast<size_t>(wanted)];
+      } else {
+        found = page + findHelpPage(v.file, pageStarts[static_cast<size_t>(page)], 1);
+        if (found > page) pageStarts.push_back(v.file.position);
+      }
+      if (found == page) {
         v.file.position = here;
         continue;
       }
@@ -164,6 +178,16 @@ void viewCategory(Viewer& v) {
       redraw = true;
     }
   }
+}
+
+// The help file in loadedFile: read again unless it is the one read last, unchanged.
+bool helpFileLoaded() {
+  const FileStamp stamp = fileStamp(settings.fileName);
+  if (stamp.size >= 0 && stamp == loadedStamp) return true;
+  loadedStamp = FileStamp{};
+  if (!loadHelpFile(settings.fileName, loadedFile)) return false;
+  loadedStamp = stamp;
+  return true;
 }
 
 HelpCategory categoryToShow() {
@@ -195,13 +219,13 @@ void showHelp() {
   if (openWindow(3, 8, 21, 71, 0, settings.windowAttr, settings.windowAttr) != 0) {
     setWindowTitle("[ Help ]", titleCentred, settings.windowAttr);
     if (settings.openAction != nullptr) settings.openAction();
-    Viewer viewer;
+    Viewer viewer{loadedFile};
     viewer.lineCharacter = borderBottomLine(0);
     setCursorShape(CursorShape::Hidden);
     const HelpCategory category = categoryToShow();
     if (category == 0) {
       writeMessage("No help category defined.");
-    } else if (!loadHelpFile(settings.fileName, viewer.file)) {
+    } else if (!helpFileLoaded()) {
       writeMessage("Help file not found:  " + settings.fileName);
     } else if (!findHelpCategory(viewer.file, category)) {
       writeMessage("Help category not found:  " + std::to_string(category));

@@ -34,13 +34,16 @@ constexpr int finLineLength = 4 + 2 + 8 + 4 + 2;
 
 // Finds where the board's side of a transfer ends in the stream it sends: for a board that
 // sends, just after the "OO" that follows its ZFIN; for a board that receives, after its ZFIN
-// header's line end. Fed chunk by chunk.
+// header's line end. Fed chunk by chunk. A sending board whose program flushed its terminal
+// output as it ended (sz does) may have lost its "OO": whatever else follows its ZFIN line
+// ends its side there, and rz is owed the "O"s it waits for.
 struct TransferEnd {
   bool receiving = true;
   int matched = 0;  // characters of the ZFIN header's start matched so far
   bool finSeen = false;
   int afterFin = 0;  // bytes since the ZFIN header's start
-  int os = 0;        // "O"s in a row since ZFIN
+  int os = 0;        // "O"s since the ZFIN header's line
+  int owedOs = 0;    // "O"s the board never sent, for rz
   // The offset in chunk just past the end, or npos.
   size_t scan(const std::string& chunk);
 };
@@ -51,8 +54,11 @@ size_t TransferEnd::scan(const std::string& chunk) {
     if (finSeen) {
       ++afterFin;
       if (receiving) {
-        os = c == 'O' ? os + 1 : 0;
-        if (os == 2) return i + 1;
+        if (afterFin <= finLineLength || (c == '\x11' && os == 0)) continue;  // the ZFIN line, an XON
+        if (c == 'O' && ++os == 2) return i + 1;
+        if (c == 'O') continue;
+        owedOs = 2 - os;
+        return i;
       } else if (afterFin == finLineLength) {
         return i + 1 < chunk.size() && chunk[i + 1] == '\x11' ? i + 2 : i + 1;  // and its XON
       }
@@ -171,6 +177,7 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       return;
     }
     forChild.append(std::string_view(passed).substr(0, split));
+    forChild.append(std::string(static_cast<size_t>(end.owedOs), 'O'));
     after += passed.substr(split);
     releaseOffers(offers, after);
     boardDone = true;

@@ -64,6 +64,15 @@ LC_ALL=C grep -qP '[\x00-\x09\x0b\x0c\x0e-\x1f\x7f]' "$work/out.txt" && fail "th
 grep -q 'Receiving BIG.DAT:' "$work/home/PELKO.LOG" && fail "PELKO.LOG got the progress" || pass
 grep -q 'Received BIG.DAT, 5242880 bytes' "$work/home/PELKO.LOG" && pass || fail "PELKO.LOG lacks the final line"
 
+# A board whose terminal flush lost the "OO" with which sz ends: rz is not left waiting for
+# it, and what the board sends next (its prompt) is the script's.
+start_board lost-oo --lose-oo yes
+caller "$port"
+started=$SECONDS
+call 0 ALLBYTES.BIN
+[ $((SECONDS - started)) -le 5 ] && pass || fail "a download without its OO took $((SECONDS - started)) s"
+same "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/ALLBYTES.BIN"
+
 # A board that keeps what Pelko sends NVT: every CR of an upload goes out as CR NUL, so CR LF
 # in a file is not taken for one line end.
 start_board nvt --refuse-binary yes

@@ -5,7 +5,7 @@
 //   test_board --root DIR --port-file FILE [--listen-when FILE] [--password PW]
 //              [--already-on yes] [--echo-password yes] [--drop-after BYTES] [--stall-after BYTES]
 //              [--offer FILE] [--endless-list yes] [--deaf-after BYTES] [--synch yes]
-//              [--refuse-binary yes] [--rate BYTES_PER_SECOND]
+//              [--refuse-binary yes] [--rate BYTES_PER_SECOND] [--lose-oo yes]
 //   test_board --serve-with PROGRAM --root DIR --port-file FILE
 //
 // With --serve-with the board is only the listener, as inetd is: each call gets PROGRAM (a real
@@ -23,7 +23,8 @@
 // As real servers do: --synch sends the Telnet Synch (IAC as urgent data, then DM) where a
 // telnetd flushes its output, before the end of the list and after each transfer;
 // --refuse-binary keeps what the caller sends NVT, where CR LF is one line end and CR NUL a CR.
-// --rate sends a download no faster than that, as a slow line would.
+// --rate sends a download no faster than that, as a slow line would; --lose-oo drops the "OO"
+// with which sz ends, as a flush of the board's terminal output can.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -50,7 +51,7 @@ constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251,
 constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, STATUS = 5, TTYPE = 24, NAWS = 31, NEW_ENVIRON = 39;
 
 std::string root, password = "sesame", offerFile, serveWith;
-bool alreadyOn = false, echoPassword = false, endlessList = false, synch = false, refuseBinary = false;
+bool alreadyOn = false, echoPassword = false, endlessList = false, synch = false, refuseBinary = false, loseOO = false;
 long dropAfter = -1, stallAfter = -1, deafAfter = -1, rate = -1;
 int client = -1;
 
@@ -223,6 +224,7 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
         pause();  // the line stays up and silent until the caller gives up
       }
       sent += n;
+      if (loseOO && std::string(bytes, static_cast<size_t>(n)) == "OO") continue;
       sendText(std::string(bytes, static_cast<size_t>(n)));
       if (rate > 0) usleep(static_cast<useconds_t>(n * 1000000 / rate));
     }
@@ -349,6 +351,7 @@ int main(int argc, char** argv) {
     else if (option == "--refuse-binary") refuseBinary = value == "yes";
     else if (option == "--serve-with") serveWith = value;
     else if (option == "--rate") rate = std::atol(value.c_str());
+    else if (option == "--lose-oo") loseOO = value == "yes";
   }
   if (root.empty() || portFile.empty()) {
     std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");

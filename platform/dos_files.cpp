@@ -2,11 +2,10 @@
 #include "platform/dos_files.h"
 
 #include "platform/dos_paths.h"
+#include "platform/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,38 +74,17 @@ bool appendRecord(FileHandle file, const void* from, size_t length) {
   return file != noFile && fstat(file, &info) == 0 && writeRecord(file, info.st_size, from, length);
 }
 
-namespace {
-// A temporary of ours beside its file: "NAME.PID-XXXXXX", so that one left by a Kestrin that was
-// killed is known for ours (and its maker for gone) at the next start.
-std::string temporaryPattern(const std::string& path) { return path + "." + std::to_string(getpid()) + "-XXXXXX"; }
-
-// Gives the temporary the file's name, never replacing a file that appeared meanwhile: a hard
-// link where the filesystem has them, else a rename that refuses to replace, else (FAT through
-// FUSE can do neither) a rename once the name is found free.
-bool publishWithoutReplacing(const std::string& temporary, const std::string& path) {
-  if (link(temporary.c_str(), path.c_str()) == 0) return true;
-  if (errno == EEXIST) return false;
-  if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  struct stat info{};
-  return lstat(path.c_str(), &info) != 0 && errno == ENOENT && rename(temporary.c_str(), path.c_str()) == 0;
-}
-}  // namespace
-
 bool createWholeFile(std::string_view dosName, const void* from, size_t length) {
   const std::string path = hostPath(dosName);
   if (path.empty() || entryExists(dosName)) return false;
-  std::string temporary = temporaryPattern(path);
+  // "NAME.PID-XXXXXX": one left by a Kestrin that was killed is removed at the next start.
+  std::string temporary = temporaryPattern(path + ".");
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  // A filesystem without modes (FAT) refuses the change: its files have the mode it gives them.
-  const bool moded = fchmod(fd, 0666 & ~mask) == 0 || errno == ENOSYS || errno == EPERM || errno == ENOTSUP;
-  bool whole = moded && writeFile(fd, from, length) == length && fsync(fd) == 0;
+  bool whole = setNewFileMode(fd) && writeFile(fd, from, length) == length && fsync(fd) == 0;
   whole = close(fd) == 0 && whole;
-  whole = whole && publishWithoutReplacing(temporary, path);
-  unlink(temporary.c_str());  // gone already where it was renamed
+  whole = whole && moveWithoutReplacing(temporary, path);
+  if (!whole) unlink(temporary.c_str());
   return whole;
 }
 
@@ -119,17 +97,9 @@ void removeStaleTemporaries(std::string_view dosName) {
   if (dir == nullptr) return;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.substr(0, prefix.size()) != prefix) continue;
-    const std::string_view rest = name.substr(prefix.size());
-    const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7 ||
-        rest.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos || dash > 9) {
-      continue;
-    }
-    const pid_t maker = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
     struct stat info{};
-    if (maker != getpid() && kill(maker, 0) != 0 && errno == ESRCH && fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode)) {
+    if (name.substr(0, prefix.size()) == prefix && madeByEndedProcess(name.substr(prefix.size())) &&
+        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
       unlinkat(dirfd(dir), entry->d_name, 0);
     }
   }

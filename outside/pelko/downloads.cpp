@@ -2,28 +2,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_wildcards.h"
+#include "platform/host_files.h"
 #include "transcript.h"
 #include "work_files.h"
 
 namespace {
 constexpr int freeNamesMost = 999;
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string realDirectory(const std::string& host) {
   char real[PATH_MAX];
@@ -40,22 +34,20 @@ std::string numberedName(const std::string& name, int number) {
   return stem.substr(0, 8 > tail.size() ? 8 - tail.size() : 1) + tail + extension;
 }
 
-// Moves the file to the name in the directory unless that name is taken.
-bool moveWithoutReplacing(const std::string& from, int directory, const std::string& name, bool& taken) {
-  taken = false;
-  if (renameat2(AT_FDCWD, from.c_str(), directory, name.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EINVAL) {  // a filesystem that cannot refuse to replace: look first
-    struct stat info;
-    taken = fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-    return !taken && renameat(AT_FDCWD, from.c_str(), directory, name.c_str()) == 0;
+// Moves the file into the directory under its name, or under the first free numbered one when
+// that is taken: the name it took, or empty when it could not be moved.
+std::string moveToFreeName(const std::string& from, const std::string& directory, const std::string& name) {
+  for (int number = 0; number <= freeNamesMost; ++number) {
+    const std::string tried = number == 0 ? name : numberedName(name, number);
+    if (moveWithoutReplacing(from, directory + "/" + tried)) return tried;
+    if (errno != EEXIST) break;
   }
-  taken = errno == EEXIST;
-  return false;
+  return "";
 }
 }  // namespace
 
 bool requestMatches(const std::string& name, const std::string& pattern) {
-  if (matchesDosPattern(name, pattern) || upper(name) == upper(pattern)) return true;
+  if (matchesDosPattern(name, pattern) || asciiUpperCase(name) == asciiUpperCase(pattern)) return true;
   const size_t dot = name.rfind('.');
   const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot + 1);
   return matchesDosPattern(stem.substr(0, 8) + (extension.empty() ? "" : "." + extension.substr(0, 3)), pattern);
@@ -68,7 +60,7 @@ std::vector<std::string> namesInDirectory(const std::string& directoryHost, cons
     const std::string host = resolveForCreation(dos);
     const size_t slash = host.rfind('/');
     if (host.empty() || slash == std::string::npos) continue;
-    if (realDirectory(host.substr(0, slash == 0 ? 1 : slash)) == directory) names.push_back(upper(host.substr(slash + 1)));
+    if (realDirectory(host.substr(0, slash == 0 ? 1 : slash)) == directory) names.push_back(asciiUpperCase(host.substr(slash + 1)));
   }
   return names;
 }
@@ -85,8 +77,8 @@ std::string offerRefusal(const DownloadRules& rules, const std::string& boardNam
   if (boardName.empty() || boardName.find('/') != std::string::npos) return "not a plain file name";
   if (boardName[0] == '.') return "a hidden name";
   const std::string name = storedName(boardName);
-  if (std::find(rules.protectedNames.begin(), rules.protectedNames.end(), upper(name)) != rules.protectedNames.end()) {
-    return "it would land on " + rules.directoryDos + upper(name) + ", which no board may send";
+  if (std::find(rules.protectedNames.begin(), rules.protectedNames.end(), asciiUpperCase(name)) != rules.protectedNames.end()) {
+    return "it would land on " + rules.directoryDos + asciiUpperCase(name) + ", which no board may send";
   }
   for (const std::string& pattern : rules.patterns) {
     if (requestMatches(name, pattern)) return "";
@@ -97,8 +89,7 @@ std::string offerRefusal(const DownloadRules& rules, const std::string& boardNam
 bool settleReceived(const DownloadRules& rules, const std::string& privateDirectory, bool keep,
                     std::vector<std::string>& received) {
   bool moved = true;
-  const int target = open(rules.directoryHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = keep && target >= 0 ? opendir(privateDirectory.c_str()) : nullptr;
+  DIR* dir = keep ? opendir(privateDirectory.c_str()) : nullptr;
   while (dir != nullptr) {
     const dirent* entry = readdir(dir);
     if (entry == nullptr) break;
@@ -114,12 +105,8 @@ bool settleReceived(const DownloadRules& rules, const std::string& privateDirect
     }
     const std::string from = privateDirectory + "/" + boardName;
     const std::string name = storedName(boardName);
-    std::string saved = name;
-    bool taken = false;
-    for (int number = 1; !moveWithoutReplacing(from, target, saved, taken) && taken && number <= freeNamesMost; ++number) {
-      saved = numberedName(name, number);
-    }
-    if (taken || access(from.c_str(), F_OK) == 0) {
+    const std::string saved = moveToFreeName(from, rules.directoryHost, name);
+    if (saved.empty()) {
       say("Could not keep " + shownText(boardName) + " in " + rules.directoryDos);
       moved = false;
       continue;
@@ -130,7 +117,6 @@ bool settleReceived(const DownloadRules& rules, const std::string& privateDirect
     received.push_back(name);
   }
   if (dir != nullptr) closedir(dir);
-  if (target >= 0) close(target);
   removeWorkDirectory(privateDirectory);
   return moved;
 }

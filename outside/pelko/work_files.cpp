@@ -2,15 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_files.h"
+#include "platform/host_files.h"
 #include "text_file.h"
 
 namespace {
@@ -22,31 +21,14 @@ constexpr char resumePrefix[] = ".pelko-resume-";
 // hidden names, and so does Pelko).
 constexpr char requestFile[] = ".request";
 
-std::string workName() { return std::string(prefix) + std::to_string(getpid()) + "-XXXXXX"; }
-
-mode_t newFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// The process that made a work name, or 0 when the name is not one of Pelko's.
-pid_t makerOf(const std::string& name) {
-  if (name.rfind(prefix, 0) != 0) return 0;
-  const std::string rest = name.substr(std::strlen(prefix));
-  const size_t dash = rest.find('-');
-  if (dash == std::string::npos || dash == 0 || dash > 9 || rest.size() != dash + 7 ||
-      rest.find_first_not_of("0123456789") != dash) {
-    return rest.size() == 6 ? -1 : 0;  // an earlier version's .pelko-XXXXXX: its maker is unknown
-  }
-  return static_cast<pid_t>(std::atol(rest.substr(0, dash).c_str()));
-}
-
+// Left by a Pelko that no longer runs: a .pelko-PID-XXXXXX whose process has ended, an earlier
+// version's .pelko-XXXXXX (its maker unknown) or NAME.pelko-part.
 bool stale(const std::string& name) {
   const size_t length = name.size(), suffix = std::strlen(oldPartSuffix);
   if (length > suffix && name.compare(length - suffix, suffix, oldPartSuffix) == 0) return true;
-  const pid_t maker = makerOf(name);
-  return maker < 0 || (maker > 0 && maker != getpid() && kill(maker, 0) != 0 && errno == ESRCH);
+  if (name.rfind(prefix, 0) != 0) return false;
+  const std::string_view rest = std::string_view(name).substr(std::strlen(prefix));
+  return madeByEndedProcess(rest) || (rest.size() == 6 && rest.find('-') == std::string_view::npos);
 }
 
 void removeEntries(int directory) {
@@ -79,15 +61,10 @@ void removeWork(int parent, const std::string& name) {
 
 bool replaceWholeFile(const std::string& host, const std::string& bytes) {
   const size_t slash = host.rfind('/');
-  std::string temporary = (slash == std::string::npos ? std::string() : host.substr(0, slash + 1)) + workName();
+  std::string temporary = temporaryPattern((slash == std::string::npos ? std::string() : host.substr(0, slash + 1)) + prefix);
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool written = fchmod(fd, newFileMode()) == 0;
-  for (size_t done = 0; written && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) written = false;
-    else done += static_cast<size_t>(n);
-  }
+  bool written = setNewFileMode(fd) && writeFile(fd, bytes.data(), bytes.size()) == bytes.size();
   written = fsync(fd) == 0 && written;
   written = close(fd) == 0 && written && rename(temporary.c_str(), host.c_str()) == 0;
   if (!written) unlink(temporary.c_str());

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+struct ssh_key_struct;
+
+// A key as ssh-keygen -l names it: "TYPE SHA256:...".
+std::string keyName(ssh_key_struct* key);
 // How a host stands in the file: "HOST" for port 22, "[HOST]:PORT" for another.
 std::string knownHostName(const std::string& host, int port);
 // "TYPE SHA256:..." for each key of the text that is for the host name.

@@ -30,6 +30,7 @@ struct Trigger {
 };
 
 struct Call {
+  BoardAddress address;
   Link link;
   std::string pending;  // received and not yet consumed by a step
   std::string lastSeen;  // the end of what the board sent (raw), for a timeout's message
@@ -332,9 +333,8 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   }
   if (const std::string lists = resolveExisting(settings.lists); !lists.empty()) removeStaleWork(lists);
   call.user = entry.user;
-  BoardAddress address;
-  parseBoardAddress(entry.address, address);
-  if (usesPlaceholder(script, "{password}") || (address.transport == Transport::ssh && entry.key.empty())) {
+  parseBoardAddress(entry.address, call.address);  // checked by checkEntry
+  if (usesPlaceholder(script, "{password}") || (call.address.transport == Transport::ssh && entry.key.empty())) {
     std::string why;
     if (!readPassword(settings.passwords, entry.number, call.password, why)) {
       say(why);
@@ -385,11 +385,9 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   int result = prepare(call, settings, entry, script, requests, downloads, wantsList, wantsUpload);
   if (result != exitSuccess) return result;
 
-  BoardAddress address;
-  parseBoardAddress(entry.address, address);
   std::string why;
   say("Calling " + entry.number + " at " + entry.address + " ...");
-  result = linkConnect(call.link, address, sshLogin(settings, entry, call.password), connectSeconds, why);
+  result = linkConnect(call.link, call.address, sshLogin(settings, entry, call.password), connectSeconds, why);
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(call.link);

@@ -17,23 +17,6 @@
 namespace {
 constexpr int sliceMs = 250;
 
-struct KeyNames {
-  std::string type, fingerprint;
-};
-
-KeyNames namesOf(ssh_key key) {
-  KeyNames names{ssh_key_type_to_char(ssh_key_type(key)), ""};
-  unsigned char* hash = nullptr;
-  size_t length = 0;
-  if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &length) == 0) {
-    char* text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, length);
-    if (text != nullptr) names.fingerprint = text;
-    ssh_string_free_char(text);
-    ssh_clean_pubkey_hash(&hash);
-  }
-  return names;
-}
-
 // The host key against the known-hosts file: exitSuccess when it is known, else 11 (9 when the
 // file cannot be read) with the reason.
 int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogin& login, std::string& why) {
@@ -42,18 +25,16 @@ int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogi
     why = "the board showed no host key";
     return exitHostKey;
   }
-  const KeyNames names = namesOf(key);
+  line.key = keyName(key);
   ssh_key_free(key);
-  line.keyType = names.type;
-  line.fingerprint = names.fingerprint;
   const ssh_known_hosts_e known = ssh_session_is_known_server(line.session);
   if (known == SSH_KNOWN_HOSTS_OK) return exitSuccess;
   if (known == SSH_KNOWN_HOSTS_CHANGED || known == SSH_KNOWN_HOSTS_OTHER) {
     std::string text, unread, before;
     readText(login.knownHosts, text, unread);
     for (const std::string& key : knownKeysFor(text, knownHostName(host, port))) before += (before.empty() ? "" : " or ") + key;
-    why = "the board's host key has changed: it was " + (before.empty() ? "another key" : before) + ", it is " + names.type + " " +
-          names.fingerprint + ". The board may not be the one it claims to be; nothing was sent to it";
+    why = "the board's host key has changed: it was " + (before.empty() ? "another key" : before) + ", it is " + line.key +
+          ". The board may not be the one it claims to be; nothing was sent to it";
     return exitHostKey;
   }
   if (known == SSH_KNOWN_HOSTS_ERROR) {
@@ -61,8 +42,7 @@ int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogi
     return exitConfigError;
   }
   if (login.trusting) return exitSuccess;
-  why = "the board's host key is not known: " + names.type + " " + names.fingerprint + ". If it is the board's, accept it with: pelko trust " +
-        login.board;
+  why = "the board's host key is not known: " + line.key + ". If it is the board's, accept it with: pelko trust " + login.board;
   return exitHostKey;
 }
 

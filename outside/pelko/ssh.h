@@ -22,7 +22,7 @@ struct SshLine {
   ssh_session_struct* session = nullptr;
   ssh_channel_struct* channel = nullptr;
   bool closed = true;
-  std::string keyType, fingerprint;  // the board's host key, as ssh-keygen -l shows it
+  std::string key;  // the board's host key, "TYPE SHA256:..." as ssh-keygen -l names it
 };
 
 // Connects, checks the host key and (unless trusting) logs in and opens the channel; the exit

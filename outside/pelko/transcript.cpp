@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dos_paths.h"
+#include "platform/utf8.h"
 
 namespace {
 constexpr long logLimit = 256 * 1024;
@@ -26,20 +27,16 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// The length of a well-formed UTF-8 sequence for a printable character at text[at], or 0.
+// The length of a UTF-8 character at text[at] that is printable text, or 0: C1 controls,
+// overlong forms and surrogates are not.
 size_t printableUtf8(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  unsigned long point = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[at + i]);
-    if ((c & 0xC0) != 0x80) return 0;
-    point = point << 6 | (c & 0x3F);
+  const Utf8Char c = decodeUtf8Char(text.data() + at, text.size() - at);
+  const char32_t least[] = {0, 0, 0xA0, 0x800, 0x10000};
+  if (c.kind != Utf8Char::Whole || c.length < 2 || c.codePoint < least[c.length] || (c.codePoint >= 0xD800 && c.codePoint < 0xE000) ||
+      c.codePoint > 0x10FFFF) {
+    return 0;
   }
-  const unsigned long least[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 controls and overlong forms are not text
-  if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000)) return 0;
-  return length;
+  return c.length;
 }
 
 // The longest piece of at least edgePieceLeast characters with which `piece` shows at the

@@ -35,7 +35,7 @@ int trustBoard(const std::string& number) {
     sshClose(line);
     return result;
   }
-  say("The board's host key: " + line.keyType + " " + line.fingerprint);
+  say("The board's host key: " + line.key);
   std::cout << "Trust it? (y/N) " << std::flush;
   std::string answer;
   const bool yes = std::getline(std::cin, answer) && (answer == "y" || answer == "Y");

@@ -22,7 +22,7 @@ namespace {
 // The most held for either side before Pelko stops reading from the other: a slow rz (or disk)
 // holds the board back through TCP's flow control, not through Pelko's memory.
 constexpr size_t backlogMost = 256 * 1024;
-// How often the files that rz writes are looked at for progress.
+// How often the files that rz writes are looked at for progress, and the progress shown.
 constexpr long long progressLookMs = 250;
 
 // A hex header starts ZPAD ZPAD ZDLE 'B', and a ZFIN's type is "08". ZDLE never stands bare
@@ -202,9 +202,12 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
     boardFull = false;
     if (ready < 0 && errno != EINTR) break;
     const long long now = monotonicMs();
-    if (transfer.receiving && now - lastLooked >= progressLookMs) moved = receivedSoFar(transfer.directory), lastLooked = now;
+    if (now - lastLooked >= progressLookMs) {  // the files on disk are looked at, not each chunk
+      lastLooked = now;
+      if (transfer.receiving) moved = receivedSoFar(transfer.directory);
+      updateProgress(progress, transfer.receiving ? fileSize(receivingName) : moved, now);
+    }
     if (moved != lastMoved) lastMoved = moved, lastProgress = now;
-    updateProgress(progress, transfer.receiving ? fileSize(receivingName) : moved, now);
     if (now - lastProgress > transfer.idleSeconds * 1000LL) {
       stalled = true;
       break;

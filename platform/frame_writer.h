@@ -3,6 +3,7 @@
 // terminal's cursor are remembered between frames.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -17,6 +18,9 @@ struct FrameWriter {
   int cursorVisible = -1;    // what the terminal shows: 1 visible, 0 hidden, -1 not known
   CursorShape shape = CursorShape::Hidden;  // the last DECSCUSR shape sent (Hidden: none sent)
   bool boldForBright = false;  // TERM=linux: bright foregrounds as bold
+  // True where TERM says erasing fills with the current background (xterm, tmux, kitty), so
+  // runs of blanks are erased rather than written.
+  bool erasesWithBackground = false;
   // True when the terminal is exactly 80 columns wide, so that a character written in the last
   // column leaves the next one to go to the start of the row below (auto-wrap).
   bool wrapsAtScreenEdge = false;
@@ -32,5 +36,7 @@ void invalidateFrame(FrameWriter& writer);
 void renderColours(FrameWriter& writer, TextAttribute attribute, std::string& out);
 // The notice shown instead of the screen while the terminal is smaller than 80 x 25.
 void renderTooSmall(FrameWriter& writer, int columns, int rows, std::string& out);
+// True for the terminals whose erase fills with the current background colour.
+bool termErasesWithBackground(std::string_view term);
 // The ANSI colour number of a PC colour 0 to 7.
 int ansiColour(int pcColour);

@@ -314,6 +314,7 @@ bool terminalStart() {
   rawTermios.c_cc[VTIME] = 0;
   const char* term = getenv("TERM");
   writer.boldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  writer.erasesWithBackground = term != nullptr && termErasesWithBackground(term);
   const KeyReports reports = keyReportsFor(term != nullptr ? term : "");
   enterSequence = std::string(alternateScreenAndMouse) + std::string(reports.enter);
   handOverSequence = "\x1b[?1006l\x1b[?1003l" + std::string(reports.leave) + "\x1b[0 q\x1b[?25h";

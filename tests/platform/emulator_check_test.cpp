@@ -2,7 +2,8 @@
 // program runs on the headless console, every frame it presents is turned into terminal bytes
 // and fed to libvterm, and after each frame every cell libvterm shows (glyph, colours, blink)
 // and the cursor must be what the program meant to show. Once as on xterm (bright colours as
-// 90-97), once as on the Linux console (bright as bold).
+// 90-97), once with blanks erased in the background (libvterm erases as xterm does), once as on
+// the Linux console (bright as bold).
 #include <vterm.h>
 
 #include <filesystem>
@@ -107,7 +108,10 @@ void typeSession() {
 }
 
 TEST_F(EmulatorCheck, EveryFrameOfASessionShowsInLibvtermAsMeant) {
-  for (const bool linuxConsole : {false, true}) {
+  struct Terminal {
+    bool linuxConsole, erasesWithBackground;
+  };
+  for (const auto [linuxConsole, erasesWithBackground] : {Terminal{false, false}, Terminal{false, true}, Terminal{true, false}}) {
     TearDown();
     SetUp();
     Emulator check;
@@ -117,12 +121,13 @@ TEST_F(EmulatorCheck, EveryFrameOfASessionShowsInLibvtermAsMeant) {
     vterm_screen_reset(check.screen, 1);
     check.writer.wrapsAtScreenEdge = true;
     check.writer.boldForBright = linuxConsole;
+    check.writer.erasesWithBackground = erasesWithBackground;
     emulator = &check;
     setHeadlessFrameHook(compareFrame);
     typeSession();
     EXPECT_EQ(runKestrin(), -1);
     EXPECT_GT(check.frames, 30) << linuxConsole;
-    EXPECT_EQ(check.firstDifference, "") << (linuxConsole ? "TERM=linux" : "xterm");
+    EXPECT_EQ(check.firstDifference, "") << (linuxConsole ? "TERM=linux" : "xterm") << erasesWithBackground;
     setHeadlessFrameHook(nullptr);
     vterm_free(check.vt);
     emulator = nullptr;

@@ -43,7 +43,7 @@ TEST_F(Frames, ColourIsSentOnlyWhereItDiffers) {
   at(3, 5) = Cell{'A', 0x4E};
   at(3, 6) = Cell{'B', 0x4E};
   at(3, 9) = Cell{'C', 0x4F};
-  EXPECT_EQ(frame(hidden), "\x1b[4;6H\x1b[93;41mAB\x1b[10G\x1b[97mC");
+  EXPECT_EQ(frame(hidden), "\x1b[4;6H\x1b[93;41mAB\x1b[2C\x1b[97mC");
   // The colour state is kept for the next frame.
   at(3, 20) = Cell{'D', 0x4F};
   EXPECT_EQ(frame(hidden), "\x1b[21GD");
@@ -102,7 +102,41 @@ TEST_F(Frames, EveryClockUpdateCostsAtMostTwelveBytes) {
     const std::string bytes = show(time);
     EXPECT_LE(bytes.size(), 12u) << time << ": " << bytes;
   }
-  EXPECT_EQ(show("13:00:01"), "\x1b[77G1");  // one changed digit: a move along the row, one byte
+  EXPECT_EQ(show("13:00:01"), "\b1");  // one changed digit: a backspace from after the clock, one byte
+}
+
+TEST_F(Frames, MovesTakeTheShortestWay) {
+  struct Case {
+    int fromRow, fromColumn, row, column;
+    const char* bytes;
+  };
+  for (const Case& c : {Case{5, 10, 5, 8, "\b\b"}, Case{5, 10, 5, 0, "\r"}, Case{5, 10, 5, 2, "\x1b[3G"},
+                        Case{5, 10, 5, 12, "  "}, Case{5, 10, 5, 16, "\x1b[6C"}, Case{5, 10, 6, 10, "\n"}, Case{5, 10, 7, 0, "\n\n\r"},
+                        Case{5, 10, 20, 10, "\x1b[15B"}, Case{5, 10, 4, 10, "\x1b[1A"}, Case{5, 10, 20, 40, "\x1b[21;41H"}}) {
+    at(c.fromRow, c.fromColumn - 1) = Cell{'a', 0x1F};
+    frame(hidden);  // the cursor is after the a; unchanged blanks on the way may be written again
+    at(c.row, c.column) = Cell{'b', 0x1F};
+    EXPECT_EQ(frame(hidden), std::string(c.bytes) + "b") << c.row << "," << c.column;
+    at(c.fromRow, c.fromColumn - 1) = at(c.row, c.column) = Cell{' ', 0x1F};
+    frame(hidden);
+  }
+}
+
+TEST_F(Frames, WhereTheTerminalErasesInItsBackgroundBlanksAreErased) {
+  for (int column = 0; column < 80; ++column) at(0, column) = Cell{' ', 0x70};  // a grey bar
+  at(0, 2) = Cell{'F', 0x70};
+  at(5, 5) = Cell{'x', 0x1F};
+  FrameWriter erasing;
+  erasing.erasesWithBackground = true;
+  std::string out;
+  renderFrame(erasing, cells, hidden, out);
+  // The screen erased in the commonest background, blue; the bar's blanks erased in grey.
+  EXPECT_EQ(out, "\x1b[0m\x1b[44m\x1b[2J\x1b[1;1H\x1b[30;47m  F\x1b[K\x1b[6;6H\x1b[97;44mx\x1b[?25l");
+  // A row of blanks that changes colour is one erase.
+  for (int column = 0; column < 80; ++column) at(0, column) = Cell{' ', 0x40};
+  out.clear();
+  renderFrame(erasing, cells, hidden, out);
+  EXPECT_EQ(out, "\x1b[5A\r\x1b[41m\x1b[K");
 }
 
 TEST_F(Frames, BlanksSendOnlyTheirBackground) {

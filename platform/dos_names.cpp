@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_set>
 #include <strings.h>
@@ -16,9 +17,16 @@
 namespace {
 constexpr std::string_view allowedPunctuation = "!#$%&'()-@^_`{}~";
 
-bool allowed(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || allowedPunctuation.find(c) != std::string_view::npos;
-}
+// The characters of an 8.3 name, as a table: every name of a directory is checked.
+constexpr std::array<bool, 256> allowedTable = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = true;
+  for (char c : allowedPunctuation) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool allowed(char c) { return allowedTable[static_cast<unsigned char>(c)]; }
 
 std::string sanitized(std::string_view part, size_t length) {
   std::string out;
@@ -94,10 +102,18 @@ uint64_t upperHash(std::string_view name) {
 }
 
 bool holds(const std::vector<uint64_t>& sorted, uint64_t hash) { return std::binary_search(sorted.begin(), sorted.end(), hash); }
-size_t countOf(const std::vector<uint64_t>& sorted, uint64_t hash) {
-  const auto range = std::equal_range(sorted.begin(), sorted.end(), hash);
-  return static_cast<size_t>(range.second - range.first);
+
+// True when the name in upper case is a valid 8.3 name (made without a string of its own).
+bool upperIsValid83(std::string_view name) {
+  if (name.size() > 12) return false;
+  char upper[12];
+  for (size_t i = 0; i < name.size(); ++i) upper[i] = asciiUpper(name[i]);
+  return isValid83(std::string_view(upper, name.size()));
 }
+
+// A name's DOS name where it has no case twin and no alias ties: itself in upper case where it
+// can, else its alias.
+std::string untiedDosName(std::string_view name) { return upperIsValid83(name) ? asciiUpperCase(name) : hostAlias(name); }
 
 // One pass over a host directory: visit(name, isDirectory) for every regular file and
 // directory, "." and ".." left out. The file system's entry type is used where it gives one;
@@ -148,45 +164,56 @@ bool readHostEntries(const std::string& hostDirectory, HostEntries& out) {
 }
 
 // What naming one entry needs to know of its whole directory, from hashes alone: which upper-
-// case names occur more than once (case twins get aliases), and whether any alias ties with
+// case names occur more than once (case twins get aliases), and whether any alias may tie with
 // another or with a name shown as itself (then every name comes from the full assignment).
 struct NamingFacts {
-  std::vector<uint64_t> uppers;  // sorted
+  std::vector<uint64_t> twins;  // the upper-case hashes of case twins, sorted: nearly always none
   bool ties = false;
 };
 
-bool showsAsItself(const NamingFacts& facts, std::string_view name, std::string_view upper) {
-  return isValid83(upper) && countOf(facts.uppers, upperHash(name)) == 1;
+bool showsAsItself(const NamingFacts& facts, std::string_view name) {
+  return upperIsValid83(name) && !holds(facts.twins, upperHash(name));
 }
+
+// Gathers the facts a name at a time while the directory is read: a hash of every name in upper
+// case, and one of the alias of every name that is no 8.3 name. No name is kept, and the work
+// for a name does not depend on how many there are.
+struct FactsGatherer {
+  std::vector<uint64_t> uppers, aliases;
+
+  void add(std::string_view name) {
+    uppers.push_back(upperHash(name));
+    if (!upperIsValid83(name)) aliases.push_back(upperHash(hostAlias(name)));
+  }
+
+  // Sorting and one walk: twins are equal neighbours; an alias ties when it equals another or
+  // the upper case of any name (a name that cannot show as itself never equals an alias, so
+  // that is only ever a name shown as itself, or a twin: then the full assignment decides).
+  NamingFacts finish() {
+    NamingFacts facts;
+    std::sort(uppers.begin(), uppers.end());
+    for (size_t i = 1; i < uppers.size(); ++i) {
+      if (uppers[i] == uppers[i - 1] && (facts.twins.empty() || facts.twins.back() != uppers[i])) facts.twins.push_back(uppers[i]);
+    }
+    std::sort(aliases.begin(), aliases.end());
+    facts.ties = !facts.twins.empty() || std::adjacent_find(aliases.begin(), aliases.end()) != aliases.end();
+    for (size_t a = 0, u = 0; !facts.ties && a < aliases.size(); ++a) {
+      while (u < uppers.size() && uppers[u] < aliases[a]) ++u;
+      facts.ties = u < uppers.size() && uppers[u] == aliases[a];
+    }
+    return facts;
+  }
+};
 
 NamingFacts namingFacts(const HostEntries& entries) {
-  NamingFacts facts;
-  facts.uppers.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) facts.uppers.push_back(upperHash(entries.name(i)));
-  std::sort(facts.uppers.begin(), facts.uppers.end());
-  std::vector<uint64_t> shown, aliases;
-  std::string upper;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view name = entries.name(i);
-    upper.assign(name);
-    for (char& c : upper) c = asciiUpper(c);
-    if (showsAsItself(facts, name, upper)) {
-      shown.push_back(upperHash(upper));
-    } else {
-      aliases.push_back(upperHash(hostAlias(name)));
-    }
-  }
-  std::sort(shown.begin(), shown.end());
-  std::sort(aliases.begin(), aliases.end());
-  facts.ties = std::adjacent_find(aliases.begin(), aliases.end()) != aliases.end() ||
-               std::any_of(aliases.begin(), aliases.end(), [&](uint64_t a) { return holds(shown, a); });
-  return facts;
+  FactsGatherer gatherer;
+  for (size_t i = 0; i < entries.size(); ++i) gatherer.add(entries.name(i));
+  return gatherer.finish();
 }
 
-// The DOS name of an entry where no alias ties: itself in upper case where it can, else its alias.
+// The DOS name of an entry: itself in upper case where it can, else its alias.
 std::string plainDosName(const NamingFacts& facts, std::string_view name) {
-  std::string upper = asciiUpperCase(name);
-  return showsAsItself(facts, name, upper) ? upper : hostAlias(name);
+  return showsAsItself(facts, name) ? asciiUpperCase(name) : hostAlias(name);
 }
 
 // Gives every entry its DOS name: itself in upper case where it can, else its alias. Two names
@@ -201,7 +228,7 @@ void assignDosNames(std::vector<DosEntry>& entries, const NamingFacts& facts) {
     const std::string upper = asciiUpperCase(e.hostName);
     if (e.hostName == "." || e.hostName == ".." || !facts.ties) {
       e.dosName = e.hostName == "." || e.hostName == ".." ? upper : plainDosName(facts, e.hostName);
-    } else if (showsAsItself(facts, e.hostName, upper)) {
+    } else if (showsAsItself(facts, e.hostName)) {
       e.dosName = upper;
       taken.insert(upper);
     } else {
@@ -253,41 +280,46 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
 }
 
 bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_t limit,
-                         const std::function<int(const DosEntry&)>& take, std::vector<DosEntry>& kept) {
+                         const std::function<int(const DosEntry&)>& take, const std::function<void()>& startOver,
+                         std::vector<DosEntry>& kept) {
   kept.clear();
-  HostEntries found;
-  if (!readHostEntries(hostDirectory, found)) {
-    if (!driveRoot) kept = {{".", ".", attrDirectory}, {"..", "..", attrDirectory}};
-    return false;
-  }
-  const NamingFacts facts = namingFacts(found);
-  if (facts.ties) {  // rare: the names come from the full assignment
-    std::vector<DosEntry> all;
-    listHostDirectory(hostDirectory, driveRoot, all);
-    for (DosEntry& e : all) {
-      const int verdict = take(e);
-      if (verdict > 0) kept.push_back(std::move(e));
-      if (verdict < 0 || kept.size() == limit) break;
-    }
-    return true;
-  }
-  auto offer = [&](DosEntry entry) {
+  bool taking = limit > 0;
+  const auto offer = [&](DosEntry entry, bool withStat) {
     const int verdict = take(entry);
-    if (verdict > 0) kept.push_back(std::move(entry));
-    return verdict >= 0 && kept.size() < limit;
-  };
-  if (!driveRoot && (!offer({".", ".", attrDirectory}) || !offer({"..", "..", attrDirectory}))) return true;
-  for (size_t i = 0; i < found.size(); ++i) {
-    // The attributes that a take can judge without a stat; the rest only for what is kept.
-    const std::string_view name = found.name(i);
-    const unsigned char quick = (found.directories[i] ? attrDirectory : attrArchive) | (name[0] == '.' ? attrHidden : 0);
-    DosEntry entry{plainDosName(facts, name), std::string(name), quick};
-    const int verdict = take(entry);
-    if (verdict < 0) break;
-    if (verdict == 0) continue;
-    entry.attributes = attributesOfEntry(hostDirectory, name);
+    taking = verdict >= 0;
+    if (verdict <= 0) return;
+    if (withStat) entry.attributes = attributesOfEntry(hostDirectory, entry.hostName);
     kept.push_back(std::move(entry));
-    if (kept.size() == limit) break;
+    taking = kept.size() < limit;
+  };
+  if (!driveRoot) {
+    for (const char* name : {".", ".."}) {
+      if (taking) offer({name, name, attrDirectory}, false);
+    }
+  }
+  // One pass: each name is offered under the DOS name it has unless it has a case twin or its
+  // alias ties, while the facts that tell are gathered; the rest of the directory is only hashed.
+  FactsGatherer gatherer;
+  const bool read = visitHostEntries(hostDirectory, [&](std::string_view name, bool directory) {
+    gatherer.add(name);
+    if (!taking) return;
+    // The attributes that a take can judge without a stat; the rest only for what is kept.
+    const unsigned char quick = (directory ? attrDirectory : attrArchive) | (name[0] == '.' ? attrHidden : 0);
+    offer({untiedDosName(name), std::string(name), quick}, true);
+  });
+  if (!read || gatherer.finish().ties) {  // rare: offered again, the names from the full assignment
+    kept.clear();
+    startOver();
+    std::vector<DosEntry> all;
+    if (!listHostDirectory(hostDirectory, driveRoot, all)) {
+      if (!driveRoot) kept = {{".", ".", attrDirectory}, {"..", "..", attrDirectory}};
+      return false;
+    }
+    taking = limit > 0;
+    for (DosEntry& e : all) {
+      if (!taking) break;
+      offer(std::move(e), false);
+    }
   }
   return true;
 }

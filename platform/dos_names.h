@@ -29,9 +29,12 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
 // "." and ".." first unless it is a drive root; at most limit. take sees each entry's DOS name
 // and its directory, hidden and archive attributes (the read-only one comes only with a kept
 // entry: one stat each) and answers 1 (keep), 0 (pass over) or -1 (stop). One pass of the
-// directory, no stat but for links; false when it cannot be read.
+// directory, no stat but for links, and memory of eight bytes a name; false when it cannot be
+// read. Where a case twin or a tie of aliases shows only at the end, the entries are offered
+// again from the first under their settled names, after startOver.
 bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_t limit,
-                         const std::function<int(const DosEntry&)>& take, std::vector<DosEntry>& kept);
+                         const std::function<int(const DosEntry&)>& take, const std::function<void()>& startOver,
+                         std::vector<DosEntry>& kept);
 // The host name of the entry a DOS name (or a host name, in any case) names; empty when none.
 std::string findHostEntry(const std::string& hostDirectory, std::string_view dosName);
 // The DOS name of a host entry of a directory; empty when it is not there.

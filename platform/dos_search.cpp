@@ -32,7 +32,7 @@ bool findFiles(std::string_view dosPattern, unsigned char attributes, std::vecto
   // An unreadable directory still has . and ..
   searchHostDirectory(host, driveRoot, limit, [&](const DosEntry& entry) {
     return allowedBy(entry, attributes) && matchesDosPattern(entry.dosName, pattern) ? 1 : 0;
-  }, found);
+  }, [] {}, found);
   return true;
 }
 
@@ -43,15 +43,14 @@ bool findDirectoriesAndFiles(std::string_view dosPattern, size_t limit, std::vec
   std::string host, pattern;
   bool driveRoot = false;
   if (!splitSearch(dosPattern, host, pattern, driveRoot)) return false;
+  size_t directoriesTaken = 0, filesTaken = 0;
   std::vector<DosEntry> kept;
   searchHostDirectory(host, driveRoot, 2 * limit, [&](const DosEntry& entry) {
     if (entry.attributes & attrHidden) return 0;
-    if (entry.attributes & attrDirectory) return directories.size() < limit ? (directories.push_back(entry), 1) : -1;
-    if (files.size() < limit && matchesDosPattern(entry.dosName, pattern)) return files.push_back(entry), 1;
+    if (entry.attributes & attrDirectory) return directoriesTaken < limit ? (++directoriesTaken, 1) : -1;
+    if (filesTaken < limit && matchesDosPattern(entry.dosName, pattern)) return ++filesTaken, 1;
     return 0;
-  }, kept);
-  // The kept entries carry their read-only attribute; the lists get them in the same order.
-  size_t d = 0, f = 0;
-  for (const DosEntry& entry : kept) (entry.attributes & attrDirectory ? directories[d++] : files[f++]) = entry;
+  }, [&] { directoriesTaken = filesTaken = 0; }, kept);
+  for (DosEntry& entry : kept) (entry.attributes & attrDirectory ? directories : files).push_back(std::move(entry));
   return true;
 }

@@ -196,4 +196,35 @@ TEST_F(DosFileSystem, SearchesFollowTheAttributeMask) {
   EXPECT_EQ(names(), (std::vector<std::string>{".", ".."}));  // every directory but a root
   EXPECT_FALSE(findFiles("C:\\NONE\\*.*", 0, found));
 }
+
+// The picker's listing names each entry as the whole directory shows it, even where that is
+// known only once the last name is read: a case twin or a tie of aliases found at the end.
+TEST_F(DosFileSystem, ThePickersListingNamesEntriesAsTheWholeDirectoryShowsThem) {
+  std::filesystem::create_directory(directory + "/sub");
+  for (const char* name : {"readme.txt", "keep.txt", "Long File Name.text"}) writeBytes(name, "x");
+  const auto listed = [&] {
+    std::vector<DosEntry> directories, files;
+    EXPECT_TRUE(findDirectoriesAndFiles("C:\*.*", 500, directories, files));
+    std::map<std::string, std::string> names;
+    for (const DosEntry& e : files) names[e.hostName] = e.dosName;
+    EXPECT_EQ(directories.size(), 1u);
+    return names;
+  };
+  EXPECT_EQ(listed()["readme.txt"], "README.TXT");
+  writeBytes("README.TXT", "x");  // a case twin: both get aliases
+  auto names = listed();
+  EXPECT_EQ(names["readme.txt"], dosNames(directory)["readme.txt"]);
+  EXPECT_NE(names["readme.txt"], "README.TXT");
+  EXPECT_EQ(names["keep.txt"], "KEEP.TXT");
+  EXPECT_EQ(names.size(), 4u);
+  std::vector<DosEntry> directories, files;
+  EXPECT_TRUE(findDirectoriesAndFiles("C:\\*.*", 1, directories, files));
+  EXPECT_EQ(directories.size(), 1u);  // taken again in full on the second offer
+  EXPECT_EQ(files.size(), 1u);
+  std::filesystem::remove(directory + "/README.TXT");
+  writeBytes(dosNames(directory)["Long File Name.text"], "x");  // a real name equal to an alias: a tie
+  names = listed();
+  EXPECT_EQ(names["Long File Name.text"], dosNames(directory)["Long File Name.text"]);
+  EXPECT_NE(names["Long File Name.text"], "LONG~LD3.TEX");
+}
 }  // namespace

@@ -163,6 +163,20 @@ bool readHostEntries(const std::string& hostDirectory, HostEntries& out) {
   });
 }
 
+// Sorts hashes a byte at a time, the lowest first: linear in their number, where a comparison
+// sort of a million hashes costs a good part of reading their directory.
+void sortHashes(std::vector<uint64_t>& hashes) {
+  if (hashes.size() < 1024) return std::sort(hashes.begin(), hashes.end());
+  std::vector<uint64_t> sorted(hashes.size());
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    std::array<size_t, 257> next{};
+    for (const uint64_t hash : hashes) ++next[((hash >> shift) & 0xFF) + 1];
+    for (size_t i = 1; i < next.size(); ++i) next[i] += next[i - 1];
+    for (const uint64_t hash : hashes) sorted[next[(hash >> shift) & 0xFF]++] = hash;
+    hashes.swap(sorted);
+  }
+}
+
 // What naming one entry needs to know of its whole directory, from hashes alone: which upper-
 // case names occur more than once (case twins get aliases), and whether any alias may tie with
 // another or with a name shown as itself (then every name comes from the full assignment).
@@ -191,11 +205,11 @@ struct FactsGatherer {
   // that is only ever a name shown as itself, or a twin: then the full assignment decides).
   NamingFacts finish() {
     NamingFacts facts;
-    std::sort(uppers.begin(), uppers.end());
+    sortHashes(uppers);
     for (size_t i = 1; i < uppers.size(); ++i) {
       if (uppers[i] == uppers[i - 1] && (facts.twins.empty() || facts.twins.back() != uppers[i])) facts.twins.push_back(uppers[i]);
     }
-    std::sort(aliases.begin(), aliases.end());
+    sortHashes(aliases);
     facts.ties = !facts.twins.empty() || std::adjacent_find(aliases.begin(), aliases.end()) != aliases.end();
     for (size_t a = 0, u = 0; !facts.ties && a < aliases.size(); ++a) {
       while (u < uppers.size() && uppers[u] < aliases[a]) ++u;

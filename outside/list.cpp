@@ -1,13 +1,19 @@
 // A stand-in for the List text viewer: "list FILE" shows a file, "list /s" shows standard
 // input. The text is taken as code page 437 and shown as UTF-8, paged with less where it is
-// installed; without less it is written out and waits for Enter. The text is converted as it
-// is read and streamed into the pager, so the first page shows at once and memory stays flat
-// however long the file is.
+// installed; without less it is written out and waits for Enter. A file is converted whole
+// into an unnamed temporary file that less can seek in, so its end shows at once and less
+// keeps little of it in memory however long it is; standard input is converted as it is read
+// and streamed into the pager.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -24,24 +30,53 @@ struct Cp437Converter {
   bool afterCarriageReturn = false;
   bool ended = false;
 
+  // The bytes that stay as they are: printable ASCII, tab and line feed. Runs of them are
+  // copied whole, as most of a list is.
+  static constexpr std::array<bool, 256> unchanged = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x7F; ++c) table[static_cast<size_t>(c)] = true;
+    table['\t'] = table['\n'] = true;
+    return table;
+  }();
+
+  // How many bytes from the start stay as they are: eight at a time while none is below 0x20
+  // or above 0x7E (a list is mostly such runs), then one at a time.
+  static size_t unchangedRun(const unsigned char* bytes, size_t n) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= n; i += 8) {
+      std::memcpy(&word, bytes + i, 8);
+      const bool control = ((word - 0x20 * ones) & ~word & highBits) != 0;
+      const bool deleteOrHigh = ((word | (word + ones)) & highBits) != 0;
+      if (control || deleteOrHigh) break;
+    }
+    while (i < n && unchanged[bytes[i]]) ++i;
+    return i;
+  }
+
   void convert(const unsigned char* bytes, size_t n, std::string& out) {
-    for (size_t i = 0; i < n && !ended; ++i) {
-      const unsigned char c = bytes[i];
-      const bool lineFeedOfCrLf = afterCarriageReturn && c == '\n';
-      afterCarriageReturn = c == '\r';
-      if (lineFeedOfCrLf) continue;
+    size_t i = 0;
+    while (i < n && !ended) {
+      if (afterCarriageReturn && bytes[i] == '\n') ++i;  // the line feed of a CR LF
+      afterCarriageReturn = false;
+      const size_t run = i + unchangedRun(bytes + i, n - i);
+      out.append(reinterpret_cast<const char*>(bytes + i), run - i);
+      if (run == n) return;
+      const unsigned char c = bytes[run];
       if (c == 0x1A) {
         ended = true;
       } else if (c == '\r') {
         out += '\n';
-      } else if (c == '\n' || c == '\t') {
-        out += static_cast<char>(c);
+        afterCarriageReturn = true;
       } else {
         out += cp437ToUtf8(c);
       }
+      i = run + 1;
     }
   }
 };
+
+unsigned char readBuffer[1 << 18];
 
 int openInput(const std::string& argument) {
   if (argument == "/s" || argument == "/S") return STDIN_FILENO;
@@ -64,19 +99,78 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// Converts the input piece by piece into a descriptor, until the input or the reader ends.
-void stream(int input, int output) {
+// Converts the input piece by piece into a descriptor, until the input or the reader ends:
+// true when all of the text was written.
+bool stream(int input, int output) {
   Cp437Converter converter;
-  unsigned char bytes[65536];
   std::string text;
   for (;;) {
-    const ssize_t n = read(input, bytes, sizeof bytes);
+    const ssize_t n = read(input, readBuffer, sizeof readBuffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0) return false;
+    if (n == 0) return true;
     text.clear();
-    converter.convert(bytes, static_cast<size_t>(n), text);
-    if (!writeAll(output, text) || converter.ended) return;
+    converter.convert(readBuffer, static_cast<size_t>(n), text);
+    if (!writeAll(output, text)) return false;
+    if (converter.ended) return true;
   }
+}
+
+// A temporary file without a name, gone with the last descriptor of it: nothing is left
+// behind however the viewer ends. -1 when none can be made.
+int unnamedTemporaryFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  const int fd = open(directory.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (fd >= 0) return fd;
+  std::string path = directory + "/list-XXXXXX";  // where the file system has no unnamed files
+  const int named = mkstemp(path.data());
+  if (named >= 0) unlink(path.c_str());
+  return named;
+}
+
+// True when less shows the file as the conversion would: printable ASCII, tabs and line ends
+// only (less drops the CR of a CR LF itself). The input is left at its start.
+bool showsAsItIs(int input) {
+  bool afterCarriageReturn = false, plain = true;
+  for (ssize_t n; plain && ((n = read(input, readBuffer, sizeof readBuffer)) > 0 || (n < 0 && errno == EINTR));) {
+    for (size_t i = 0; i < static_cast<size_t>(std::max<ssize_t>(n, 0)) && plain; ++i) {
+      if (!afterCarriageReturn) i += Cp437Converter::unchangedRun(readBuffer + i, static_cast<size_t>(n) - i);
+      if (i == static_cast<size_t>(n)) break;
+      const unsigned char c = readBuffer[i];
+      plain = afterCarriageReturn ? c == '\n' : c == '\r';
+      afterCarriageReturn = c == '\r';
+    }
+  }
+  lseek(input, 0, SEEK_SET);
+  return plain && !afterCarriageReturn;
+}
+
+// A copy of the file as less must show it, unnamed: gone with its last descriptor. -1 when
+// it cannot be made.
+int convertedCopy(int input) {
+  int copy = unnamedTemporaryFile();
+  if (copy >= 0 && !stream(input, copy)) {
+    close(copy);
+    copy = -1;
+  }
+  lseek(input, 0, SEEK_SET);
+  return copy;
+}
+
+// Becomes less on the file, or on a converted copy where the file needs converting: a file
+// less can seek in, so that its end shows at once and less keeps little of it in memory. Less
+// opens it through /dev/fd, with its prompt as for a pipe (no name, which would be the
+// descriptor's). Returns only when less cannot be started, the input at its start.
+void becomeLess(int input) {
+  const int shown = showsAsItIs(input) ? input : convertedCopy(input);
+  if (shown < 0) return;
+  fcntl(shown, F_SETFD, 0);  // kept open across exec
+  const std::string path = "/dev/fd/" + std::to_string(shown);
+  setenv("LESSCHARSET", "utf-8", 1);
+  execlp("less", "less", "-m", "-+F", "-+X", "-Pm?m(%T %i of %m) ..?e(END) ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t",
+         path.c_str(), static_cast<char*>(nullptr));
+  if (shown != input) close(shown);
 }
 
 void waitForEnter() {
@@ -99,6 +193,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   signal(SIGPIPE, SIG_IGN);
+  if (isatty(STDOUT_FILENO) && input != STDIN_FILENO) becomeLess(input);
   if (isatty(STDOUT_FILENO)) {
     InputPipe pager = startWithInputPipe({"less", "-m", "-+F", "-+X"}, {"LESSCHARSET=utf-8"});
     if (pager.fd >= 0) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Pelko's calls against the test board on 127.0.0.1: the cost of a call (a 1-byte download, the
 median of several), and a 50 MB download less that, beside sz piped into rz through a pipe pair
-moving the same file in the same run.
+moving the same file in the same run; and during the download Pelko's own CPU time against
+that of its rz.
 
 usage: bench/pelko_calls.py BUILD_DIRECTORY"""
 import os, shutil, statistics, subprocess, sys, tempfile, time
@@ -54,6 +55,47 @@ def timed_call(home, name):
     return time.monotonic() - started
 
 
+def cpu_seconds(pid):
+    """CPU time of a running process so far, all its threads (schedstat); 0 once it is gone."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+    except OSError:
+        pass
+    return total / 1e9
+
+
+def call_cpu(home, name):
+    """Pelko's own CPU seconds in a call and its rz's: rz's as last seen while it ran (looked at
+    every 2 ms), Pelko's the rest of what the kernel counts for Pelko and the children it waited
+    for."""
+    target = os.path.join(home, "PELKO", "FILES", name)
+    if os.path.exists(target):
+        os.remove(target)
+    pid = os.fork()
+    if pid == 0:
+        os.chdir(home)
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, 1)
+        os.execv(pelko, [pelko, "1-503-555-0199", name])
+    children = {}
+    while True:
+        ended, _, usage = os.wait4(pid, os.WNOHANG)
+        if ended:
+            break
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as f:
+                for child in f.read().split():
+                    children[child] = max(children.get(child, 0), cpu_seconds(child))
+        except OSError:
+            pass
+        time.sleep(0.002)
+    rz = sum(children.values())
+    return usage.ru_utime + usage.ru_stime - rz, rz
+
+
 def pipe_pair(source):
     """sz into rz and back through two pipes, the file from source into a new directory."""
     destination = tempfile.mkdtemp(dir=work)
@@ -75,9 +117,13 @@ try:
     overhead = statistics.median(timed_call(home, "ONE.BIN") for _ in range(7))
     big_time = statistics.median(timed_call(home, "BIG.BIN") for _ in range(3))
     pipes = statistics.median(pipe_pair(os.path.join(work, "board", "FILES", "BIG.BIN")) for _ in range(3))
+    cpu = [call_cpu(home, "BIG.BIN") for _ in range(3)]
+    own, rz = statistics.median(c[0] for c in cpu), statistics.median(c[1] for c in cpu)
     print(f"Pelko: a call (1-byte download) {overhead * 1000:.1f} ms, median of 7 (goal <= 30 ms).")
     print(f"Pelko: 50 MB download {(big_time - overhead) * 1000:.0f} ms beyond the call; sz into rz through pipes "
-          f"{pipes * 1000:.0f} ms; ratio {(big_time - overhead) / pipes:.2f}.")
+          f"{pipes * 1000:.0f} ms; ratio {(big_time - overhead) / pipes:.2f} (goal <= 1.05).")
+    print(f"Pelko: CPU in the 50 MB download {own * 1000:.0f} ms of its own, its rz's {rz * 1000:.0f} ms; ratio "
+          f"{own / rz:.2f} (goal <= 0.5).")
 finally:
     process.terminate()
     process.wait()

@@ -195,8 +195,29 @@ bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutS
   return false;
 }
 
+// The length of the run of plain data at the start of the bytes: up to the next IAC, or on an
+// NVT line the next CR too (its NUL is dropped). Found with memchr, as nearly every byte of a
+// transfer is plain.
+size_t plainDataRun(std::string_view bytes, bool nvt) {
+  const void* iac = std::memchr(bytes.data(), IAC, bytes.size());
+  size_t run = iac == nullptr ? bytes.size() : static_cast<size_t>(static_cast<const char*>(iac) - bytes.data());
+  if (nvt) {
+    const void* cr = std::memchr(bytes.data(), '\r', run);
+    if (cr != nullptr) run = static_cast<size_t>(static_cast<const char*>(cr) - bytes.data());
+  }
+  return run;
+}
+
 void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies) {
-  for (const char byte : received) {
+  for (size_t i = 0; i < received.size(); ++i) {
+    if (link.state == inData && !link.lastWasCr) {
+      const size_t run = plainDataRun(received.substr(i), !link.remote[optBinary]);
+      data.append(received.substr(i, run));
+      if (run > 0) link.lastWasCr = received[i + run - 1] == '\r';  // in binary a CR is plain
+      i += run;
+      if (i == received.size()) break;
+    }
+    const char byte = received[i];
     const auto c = static_cast<unsigned char>(byte);
     switch (link.state) {
       case inData:
@@ -266,7 +287,7 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
     pollfd readable{link.socket, POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(std::max(0LL, deadline - monotonicMs())));
     if (ready <= 0) return ReadResult::timeout;  // a signal counts as a timeout: the caller looks
-    char bytes[16384];
+    char bytes[65536];  // a transfer arrives in pieces this large: fewer calls
     const ssize_t got = recv(link.socket, bytes, sizeof bytes, 0);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {

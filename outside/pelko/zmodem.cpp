@@ -50,6 +50,10 @@ struct TransferEnd {
 
 size_t TransferEnd::scan(const std::string& chunk) {
   for (size_t i = 0; i < chunk.size(); ++i) {
+    if (!finSeen && matched == 0) {  // nothing begun: on to the next pad, which every header starts with
+      i = chunk.find(finHeader[0], i);
+      if (i == std::string::npos) return std::string::npos;
+    }
     const char c = chunk[i];
     if (finSeen) {
       ++afterFin;
@@ -165,12 +169,12 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       after += chunk;
       return;
     }
-    std::string passed = chunk, answers;
+    std::string filtered, answers;
     if (transfer.refusal) {
-      passed.clear();
-      filterOffers(offers, chunk, passed, answers);
+      filterOffers(offers, chunk, filtered, answers);
       if (!answers.empty()) forBoard.append(linkEncode(link, answers));
     }
+    const std::string& passed = transfer.refusal ? filtered : chunk;
     const size_t split = end.scan(passed);
     if (split == std::string::npos) {
       forChild.append(passed);

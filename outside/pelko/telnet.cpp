@@ -284,11 +284,14 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
   const long long deadline = monotonicMs() + timeoutMs;
   const size_t before = data.size();
   for (;;) {
+    // With no time to wait (a relay that has polled already), straight to the read.
     pollfd readable{link.socket, POLLIN, 0};
-    const int ready = poll(&readable, 1, static_cast<int>(std::max(0LL, deadline - monotonicMs())));
-    if (ready <= 0) return ReadResult::timeout;  // a signal counts as a timeout: the caller looks
+    if (timeoutMs > 0 && poll(&readable, 1, static_cast<int>(std::max(0LL, deadline - monotonicMs()))) <= 0) {
+      return ReadResult::timeout;  // a signal counts as a timeout: the caller looks
+    }
     char bytes[65536];  // a transfer arrives in pieces this large: fewer calls
-    const ssize_t got = recv(link.socket, bytes, sizeof bytes, 0);
+    const ssize_t got = recv(link.socket, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (got < 0 && errno == EAGAIN && timeoutMs <= 0) return ReadResult::timeout;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {
       link.closed = true;

@@ -144,6 +144,7 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   int toChild = started.input, fromChild = started.output, childErrors = started.errors;
   fcntl(toChild, F_SETFL, O_NONBLOCK);
   fcntl(childErrors, F_SETFL, O_NONBLOCK);
+  fcntl(toChild, F_SETPIPE_SZ, 1 << 20);  // room for what a fast line brings while rz is busy (or as much as allowed)
   TransferEnd end{transfer.receiving};
   TransferProgress progress;
   std::string receivingName;  // the file rz is receiving now
@@ -221,7 +222,8 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       toChild = -1;
     }
     if (ready <= 0) continue;
-    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    const bool fromBoard = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    if (fromBoard) {
       std::string data;
       if (linkRead(link, data, 0) == ReadResult::closed && !boardDone) {
         hungUp = true;
@@ -229,19 +231,9 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       }
       takeFromBoard(data);
     }
-    if ((watched[0].revents & POLLOUT) != 0) {
-      const long sent = linkSendSome(link, forBoard.view());
-      if (sent > 0) {
-        forBoard.drop(static_cast<size_t>(sent));
-        if (!transfer.receiving) moved += sent;
-      } else if (sent == 0) {
-        boardFull = true;  // writable, but the line takes nothing now (an SSH window): wait for the board
-      } else {
-        hungUp = !boardDone;
-        break;
-      }
-    }
-    if (toChild >= 0 && (watched[2].revents & (POLLOUT | POLLERR)) != 0) {
+    // What the board sent goes on to the program at once, not after another poll (the pipe is
+    // non-blocking: a full one takes nothing now).
+    if (toChild >= 0 && forChild.size() > 0 && (fromBoard || (watched[2].revents & (POLLOUT | POLLERR)) != 0)) {
       const std::string_view bytes = forChild.view();
       const ssize_t written = write(toChild, bytes.data(), bytes.size());
       if (written > 0) forChild.drop(static_cast<size_t>(written));
@@ -251,11 +243,26 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
         forChild = Backlog{};
       }
     }
-    if ((watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    const bool fromChildNow = (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    if (fromChildNow) {
       char bytes[16384];
       const ssize_t got = read(fromChild, bytes, sizeof bytes);
       if (got > 0) forBoard.append(linkEncode(link, std::string_view(bytes, static_cast<size_t>(got))));
       else if (got == 0 || errno != EINTR) childOutputOpen = false;
+    }
+    // And what the program answered goes on to the board at once too.
+    if (forBoard.size() > 0 && !boardFull && (fromChildNow || (watched[0].revents & POLLOUT) != 0)) {
+      const long sent = linkSendSome(link, forBoard.view());
+      if (sent > 0) {
+        forBoard.drop(static_cast<size_t>(sent));
+        if (!transfer.receiving) moved += sent;
+      } else if (sent == 0) {
+        // Writable, but the line takes nothing now (an SSH window): wait for the board.
+        boardFull = (watched[0].revents & POLLOUT) != 0;
+      } else {
+        hungUp = !boardDone;
+        break;
+      }
     }
     if ((watched[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       char bytes[4096];

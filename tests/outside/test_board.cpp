@@ -71,9 +71,12 @@ void sendRaw(const std::string& bytes) {
 
 void sendText(const std::string& data) {
   std::string out;
-  for (const char c : data) {
-    out += c;
-    if (static_cast<unsigned char>(c) == IAC) out += c;
+  out.reserve(data.size() + 64);
+  for (size_t at = 0; at < data.size();) {  // runs up to each IAC, which is doubled
+    const size_t iac = std::min(data.find(static_cast<char>(IAC), at), data.size());
+    out.append(data, at, iac - at);
+    if (iac < data.size()) out.append(2, static_cast<char>(IAC));
+    at = iac + 1;
   }
   sendRaw(out);
 }
@@ -204,7 +207,7 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
       received += n;
       decoder.feed(bytes, static_cast<size_t>(n), toChild);
     }
-    if (watched[2].revents && !toChild.empty()) {
+    if (!toChild.empty() && (watched[2].revents || watched[0].revents)) {  // the caller's answers at once
       const ssize_t n = write(in[1], toChild.data(), toChild.size());
       if (n > 0) toChild.erase(0, static_cast<size_t>(n));
     }

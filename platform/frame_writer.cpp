@@ -140,7 +140,7 @@ int eraseBlankRun(FrameWriter& w, const ScreenCells& cells, int row, int column,
   while (end < screenColumns && showsBlank(line[end].character) && backgroundOf(line[end]) == backgroundOf(line[column])) ++end;
   const int length = end - column;
   const bool toRowEnd = end == screenColumns;
-  const std::string erase = toRowEnd ? "[K" : controlSequence(length, 'X');
+  const std::string erase = toRowEnd ? "\x1b[K" : controlSequence(length, 'X');
   // An erase does not move the cursor, and a wrap still pending would not have happened yet.
   const size_t moveAfter = toRowEnd ? 2 : controlSequence(length, 'C').size();
   const size_t erasing = moveBytes(w, row, column, false).size() + erase.size() + moveAfter;

@@ -1,9 +1,9 @@
 // A stand-in for the List text viewer: "list FILE" shows a file, "list /s" shows standard
 // input. The text is taken as code page 437 and shown as UTF-8, paged with less where it is
-// installed; without less it is written out and waits for Enter. A file is converted whole
-// into an unnamed temporary file that less can seek in, so its end shows at once and less
-// keeps little of it in memory however long it is; standard input is converted as it is read
-// and streamed into the pager.
+// installed; without less it is written out and waits for Enter. A file is paged from a file
+// less can seek in, so its end shows at once and less keeps little of it in memory however
+// long it is: the file itself where less shows it as the conversion would, else a converted
+// copy without a name. Standard input is converted as it is read and streamed into the pager.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -133,13 +133,15 @@ int unnamedTemporaryFile() {
 // only (less drops the CR of a CR LF itself). The input is left at its start.
 bool showsAsItIs(int input) {
   bool afterCarriageReturn = false, plain = true;
-  for (ssize_t n; plain && ((n = read(input, readBuffer, sizeof readBuffer)) > 0 || (n < 0 && errno == EINTR));) {
-    for (size_t i = 0; i < static_cast<size_t>(std::max<ssize_t>(n, 0)) && plain; ++i) {
-      if (!afterCarriageReturn) i += Cp437Converter::unchangedRun(readBuffer + i, static_cast<size_t>(n) - i);
-      if (i == static_cast<size_t>(n)) break;
-      const unsigned char c = readBuffer[i];
-      plain = afterCarriageReturn ? c == '\n' : c == '\r';
-      afterCarriageReturn = c == '\r';
+  for (ssize_t n = 1; plain && n != 0;) {
+    n = read(input, readBuffer, sizeof readBuffer);
+    if (n < 0 && errno == EINTR) continue;
+    plain = n >= 0;
+    for (size_t i = 0, size = plain ? static_cast<size_t>(n) : 0; plain && i < size; ++i) {
+      if (!afterCarriageReturn) i += Cp437Converter::unchangedRun(readBuffer + i, size - i);
+      if (i == size) break;
+      plain = afterCarriageReturn ? readBuffer[i] == '\n' : readBuffer[i] == '\r';
+      afterCarriageReturn = !afterCarriageReturn;
     }
   }
   lseek(input, 0, SEEK_SET);

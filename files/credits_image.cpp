@@ -25,7 +25,7 @@ constexpr ImageRow rows[25] = {
     {u8"                   █  █  █         █   █   █  █    █   █  ██", blue, yellow},
     {u8"                   █   █ █████ ████    █   █   █ █████ █   █", blue, yellow},
     {u8"", blue, blue},
-    {u8"         Kestrin v1.6b  ·  the front end for the Pelko auto-downloader", blue, blue},
+    {u8"         Kestrin v" KESTRIN_RELEASE u8"  ·  the front end for the Pelko auto-downloader", blue, blue},
     {u8"                      by Mara Lindqvist  ·  Fido 1:343/72", grey, grey},
     {u8"", blue, blue},
     {u8"                        ░▒▓  It works together with  ▓▒░", cyan, cyan},

@@ -24,7 +24,7 @@ bool dosScreenSaved = false;
 int savedCursorRow = 0;
 int savedCursorColumn = 0;
 
-const char* const exitBanner = "Kestrin v1.6b  *  built with GNU C++ " __VERSION__ "  *  Lindqvist Labs\n";
+const char* const exitBanner = "Kestrin v" KESTRIN_RELEASE "  *  built with GNU C++ " __VERSION__ "  *  Lindqvist Labs\n";
 
 namespace {
 constexpr int startUpTicks = 18;
@@ -55,7 +55,7 @@ void runProgram() {
   startUp();
   lastChoice = 'V';
   backgroundWindow = openWindow(0, 0, 24, 79, 3, blueOnGrey, whiteOnBlue);
-  windowPrint(2, 56, "Kestrin v1.6b", whiteOnBlue);
+  windowPrint(2, 56, "Kestrin v" KESTRIN_RELEASE, whiteOnBlue);
   windowPrint(3, 57, "by Mara Lindqvist", whiteOnBlue);
   windowPrint(4, 58, "Fido 1:343/72", whiteOnBlue);
   createMissingFiles();

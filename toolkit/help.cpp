@@ -32,8 +32,8 @@ struct Viewer {
   unsigned char lineCharacter = 0xC4;
   bool inReference = false;
   int referenceColumn = 0;
-  std::string referenceText;
-  std::vector<CrossReference> references;
+  std::string referenceText{};
+  std::vector<CrossReference> references{};
 };
 
 void waitForAnyKey() {

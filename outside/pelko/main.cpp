@@ -26,6 +26,7 @@ constexpr const char* helpText =
     "       pelko config                   edit PELKO.CFG, then check it\n"
     "       pelko trust NUMBER             show an SSH board's host key; trust it if you say so\n"
     "       pelko --help                   this text\n"
+    "       pelko --version                the version\n"
     "\n"
     "NUMBER is looked up as a folder of the demo's boards (BOARDS= in PELKO.CFG), then in the\n"
     "phone book of PELKO.CFG, whose boards are called over telnet or SSH and driven by their\n"
@@ -65,10 +66,14 @@ int main(int argc, char** argv) {
     std::cout << helpText;
     return exitSuccess;
   }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "Pelko v" KESTRIN_RELEASE " (of Kestrin)\n";
+    return exitSuccess;
+  }
   if (args.size() == 1 && (args[0] == "config" || args[0] == "CONFIG")) return configure();
   if (args.size() == 2 && (args[0] == "trust" || args[0] == "TRUST")) return trustBoard(args[1]);
-  if (args.size() < 2) {
-    std::cout << helpText;
+  if (args.size() < 2) {  // a usage error: the usage goes where errors go
+    std::cerr << helpText;
     return exitUsage;
   }
   try {

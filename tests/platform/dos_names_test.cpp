@@ -204,7 +204,7 @@ TEST_F(DosFileSystem, ThePickersListingNamesEntriesAsTheWholeDirectoryShowsThem)
   for (const char* name : {"readme.txt", "keep.txt", "Long File Name.text"}) writeBytes(name, "x");
   const auto listed = [&] {
     std::vector<DosEntry> directories, files;
-    EXPECT_TRUE(findDirectoriesAndFiles("C:\*.*", 500, directories, files));
+    EXPECT_TRUE(findDirectoriesAndFiles("C:\\*.*", 500, directories, files));
     std::map<std::string, std::string> names;
     for (const DosEntry& e : files) names[e.hostName] = e.dosName;
     EXPECT_EQ(directories.size(), 1u);

@@ -8,19 +8,28 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZERS      ?= help_file key_decoder board_files field_mask command_line dos_paths telnet_stream pelko_files
 
-.PHONY: run test fuzz build deps clean
+.PHONY: run demo-reset test fuzz bench build deps run-deps clean
 
+# Everything the tests need; run-deps only what building and running need.
 deps:
 	@scripts/install-deps
+run-deps:
+	@scripts/install-deps run
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+# Only what runs: Kestrin, Pelko, the stand-ins and the help file; no tests.
+build: run-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrin pelko list pkunzip help_file
 
-# Start Kestrin in a fresh copy of the demo directory, the stand-ins first on PATH.
+# Start Kestrin in the demo directory (laid out on the first run, kept after that), our
+# Pelko and the stand-ins first on PATH.
 run: build
 	@scripts/make-demo $(BUILD) $(DEMO_DIR)
 	@cd $(DEMO_DIR) && PATH="$(CURDIR)/$(BUILD)/outside:$$PATH" "$(CURDIR)/$(BUILD)/kestrin"
+
+# Lays the demo directory out afresh, as it was on the first run.
+demo-reset: build
+	@scripts/make-demo $(BUILD) $(DEMO_DIR) --reset
 
 # Build with AddressSanitizer and UBSan and run every test, then every fuzz target over its
 # kept corpus (the crashing inputs found so far stay there as regression cases).
@@ -44,5 +53,12 @@ fuzz: deps
 	  tail -1 $(FUZZ_BUILD)/$$f.log; \
 	done
 
+# The figures of bench/, on a release build with the test board and the benchmark programs.
+BENCH_BUILD ?= build-bench
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@bench/run-all $(BENCH_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) run
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) run

@@ -16,6 +16,9 @@
 #ifndef KESTRIN_LIBEXEC_DIR
 #define KESTRIN_LIBEXEC_DIR "/usr/local/libexec/kestrin"
 #endif
+#ifndef KESTRIN_BIN_DIR
+#define KESTRIN_BIN_DIR "/usr/local/bin"
+#endif
 
 void provideMissingDataFiles() {
   for (const char* name : {"KESTRIN.HLP", "KESTRIN.DOC", "PELKO.DOC"}) {
@@ -31,9 +34,11 @@ void provideMissingDataFiles() {
 }
 
 void addStandInsToPath() {
-  struct stat info{};
-  if (stat(KESTRIN_LIBEXEC_DIR, &info) != 0 || !S_ISDIR(info.st_mode)) return;
   const char* path = std::getenv("PATH");
-  const std::string extended = std::string(path != nullptr && *path != 0 ? path : "/usr/bin:/bin") + ":" + KESTRIN_LIBEXEC_DIR;
+  std::string extended = path != nullptr && *path != 0 ? path : "/usr/bin:/bin";
+  for (const char* directory : {KESTRIN_LIBEXEC_DIR, KESTRIN_BIN_DIR}) {
+    struct stat info{};
+    if (stat(directory, &info) == 0 && S_ISDIR(info.st_mode)) extended += std::string(":") + directory;
+  }
   setenv("PATH", extended.c_str(), 1);
 }

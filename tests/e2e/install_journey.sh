@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs Kestrin into a fresh prefix and starts the installed program in an empty directory:
-# the help file and the documents are provided from the installed data, F1 shows help, and
-# Kestrin Docs opens in the installed viewer.
+# Installs Kestrin into a fresh prefix as the README says (no tests built, so no GoogleTest
+# needed) and starts the installed program in an empty directory: pelko is a program of its
+# own in bin/, the help file and the documents are provided from the installed data, F1 shows
+# help, and Kestrin Docs opens in the installed viewer.
 source_dir=$1
 source "$(dirname "$0")/lib.sh"
 prefix="$work/prefix"
-cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null || fail "configure"
-cmake --build "$work/build" -j "$(nproc)" --target kestrin pelko list pkunzip help_file >/dev/null || fail "build"
+cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null || fail "configure"
+grep -qi 'gtest' "$work/build/CMakeCache.txt" && fail "GoogleTest looked for with BUILD_TESTING=OFF"
+cmake --build "$work/build" -j "$(nproc)" >/dev/null || fail "build"
 cmake --install "$work/build" >/dev/null || fail "install"
-for f in bin/kestrin libexec/kestrin/pelko libexec/kestrin/list libexec/kestrin/pkunzip \
+PATH="$prefix/bin:$PATH" pelko --help | grep -q 'usage: pelko' || fail "pelko --help from bin/"
+for f in bin/kestrin bin/pelko libexec/kestrin/list libexec/kestrin/pkunzip \
          share/kestrin/KESTRIN.HLP share/kestrin/KESTRIN.DOC share/kestrin/PELKO.DOC share/man/man1/kestrin.1 share/man/man1/pelko.1; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done

@@ -143,7 +143,7 @@ bool isDemoBoard(const Settings& settings, const std::string& number) {
 }
 
 int callDemoBoard(const Settings& settings, const std::string& number, const std::vector<std::string>& requests) {
-  sayAndPause("Pelko auto-downloader (demo stand-in)");
+  sayAndPause("Pelko auto-downloader, calling a demo board");
   sayAndPause("Dialing " + number + " ...");
   Board board{number, withBackslash(settings.boards) + number + "\\", "", {}};
   board.hostFolder = resolveExisting(board.dosFolder);

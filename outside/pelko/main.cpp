@@ -51,7 +51,14 @@ int call(const std::string& number, const std::vector<std::string>& requests) {
     say("Run \"pelko config\" to put PELKO.CFG right.");
     return exitConfigError;
   }
-  if (isDemoBoard(settings, number)) return callDemoBoard(settings, number, requests);
+  std::string commandLine = number;
+  for (const std::string& request : requests) commandLine += " " + request;
+  startCallLog(commandLine);  // every call, a demo board's too, so its reason can be read afterwards
+  if (isDemoBoard(settings, number)) {
+    const int result = callDemoBoard(settings, number, requests);
+    sayResult(result);  // as a real call ends
+    return result;
+  }
   if (const PhoneBookEntry* entry = findBoard(settings, number)) return callRealBoard(settings, *entry, requests);
   say("No such board: " + number + " is neither in the phone book of PELKO.CFG nor a folder of " + settings.boards);
   return exitNoSuchBoard;

@@ -366,9 +366,6 @@ SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const s
 }
 
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests) {
-  std::string commandLine = entry.number;
-  for (const std::string& request : requests) commandLine += " " + request;
-  startCallLog(commandLine);
   std::vector<std::string> errors;
   Script script;
   checkEntry(entry, script, errors);
@@ -391,7 +388,7 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(call.link);
-    say("Failed.  Exit code " + std::to_string(result) + ".");
+    sayResult(result);
     return result;
   }
   say("Connected.");
@@ -410,6 +407,6 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
     if (result == exitSuccess && loggedOff != exitSuccess && loggedOff != exitNoConnection) result = loggedOff;
   }
   linkClose(call.link);
-  say(result == exitSuccess ? "Done.  Exit code 0." : "Failed.  Exit code " + std::to_string(result) + ".");
+  sayResult(result);
   return result;
 }

@@ -78,6 +78,10 @@ void say(std::string_view line) {
   if (callLog >= 0) writeAll(callLog, shown);
 }
 
+void sayResult(int exitCode) {
+  say(exitCode == 0 ? "Done.  Exit code 0." : "Failed.  Exit code " + std::to_string(exitCode) + ".");
+}
+
 void showProgress(std::string_view line) {
   static const bool onTerminal = isatty(STDOUT_FILENO) == 1;
   if (!onTerminal) return;

@@ -7,6 +7,8 @@
 // line goes there too. The password, when known, shows as ****, and whatever is not printable
 // text as \xHH, so nothing that came from a board can reach the terminal as a control sequence.
 void say(std::string_view line);
+// The call's last line: "Done.  Exit code 0." or "Failed.  Exit code N.".
+void sayResult(int exitCode);
 // Shows a line of progress in place of the last one, on a terminal only (a carriage return,
 // then the line as say filters it); the next say takes its place. PELKO.LOG never gets it.
 void showProgress(std::string_view line);

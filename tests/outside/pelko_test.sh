@@ -40,6 +40,9 @@ check "download with wildcards" 0 "$pelko" 1-503-555-0142 'T*.TXT' knots.doc
 expect_file "wildcard download" PELKO/FILES/TIDES27.TXT
 expect_file "case-insensitive download" PELKO/FILES/KNOTS.DOC
 check "a missing file fails" 4 "$pelko" 1-503-555-0142 NOSUCH.ZIP
+# Demo calls are logged as real ones are: the command line, then the transcript with its result.
+grep -qF '1-503-555-0142 NOSUCH.ZIP' PELKO.LOG && grep -qF 'Exit code 4' PELKO.LOG && passed=$((passed + 1)) ||
+  { failed=$((failed + 1)); echo "FAIL: the demo call is not in PELKO.LOG"; cat PELKO.LOG; }
 check "an empty last word is nothing to do" 0 "$pelko" 1-415-555-0123 ''
 printf 'C:\\PELKO\\FILES\\KNOTS.DOC\r\nC:\\PELKO\\FILES\\TIDES27.TXT\r\n' >PELKO/up.lst
 check "upload through the list" 0 "$pelko" 1-415-555-0123 '^@C:\PELKO\UP.LST'
@@ -79,5 +82,5 @@ check "--help" 0 "$pelko" --help
 grep -q '10  no such board' out.txt && passed=$((passed + 1)) || { failed=$((failed + 1)); echo "FAIL: --help lacks the exit codes"; }
 check "binary garbage and blanks in names do no harm" 4 "$pelko" 1-415-555-0123 $'\x01\xff' 'a b'
 
-echo "pelko stand-in: $passed passed, $failed failed"
+echo "pelko on the demo boards: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 #include "runs/command_runner.h"
+#include "runs/pelko_exit_codes.h"
+#include "toolkit/error_box.h"
 #include "toolkit/cleared_screen.h"
 #include "toolkit/form.h"
 #include "toolkit/help_context.h"
@@ -83,15 +85,16 @@ void askAttempts() {
 
 namespace {
 // The series on the cleared screen: a run after a run until one succeeds, a key stops it or
-// the attempts run out. The key that stopped it, 0 when it could not run at all, -1 otherwise.
-int runSeries(const std::vector<std::string>& arguments) {
+// the attempts run out. The key that stopped it, 0 when it could not run at all, -1 otherwise;
+// result is the last run's exit code.
+int runSeries(const std::vector<std::string>& arguments, int& result) {
   if (arguments.size() > maximumWords) {
     refuseRun("The command line splits into more than 29 words; Pelko was not started.\n"
               "Shorten the request (Retry Pelko edits it).  Hit any key to return.\n");
     return 0;  // as if the user had stopped the series: no shutdown after it
   }
   const unsigned total = attemptCount;
-  int attempt = 0, key = -1, result = 0;
+  int attempt = 0, key = -1;
   do {
     writeStandardOutput("Attempt: " + std::to_string(++attempt) + " ");
     writeStandardOutput("of " + std::to_string(total) + " \n");
@@ -116,12 +119,19 @@ int runSeries(const std::vector<std::string>& arguments) {
 void runAttempts(std::string_view commandLine) {
   if (attemptCount == 0) attemptCount = 1;
   const std::vector<std::string> arguments = splitCommandLine(commandLine);
-  int key = -1;
+  int key = -1, result = 0;
   runOutside([&] {
     setIdleAction(nullptr);
-    key = runSeries(arguments);
+    key = runSeries(arguments, result);
   });
-  if (key != -1) quitAfterRun = 0;
+  if (key != -1) {
+    quitAfterRun = 0;
+  } else if (result != 0 && quitAfterRun == 0) {
+    // Every attempt failed, and no shutdown follows to say so: the box, so that a failure
+    // does not look like a success.
+    const std::string ended = result > 256 ? "Pelko failed" : "Pelko failed: exit code " + std::to_string(result);
+    showErrorBox(ended, pelkoExitMeaning(result), "See PELKO.LOG for what happened.");
+  }
 }
 
 void shutdownCountdown() {

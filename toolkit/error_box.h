@@ -3,6 +3,8 @@
 #pragma once
 #include <string_view>
 
-void showErrorBox(std::string_view name, std::string_view message);
+// The advice of its third line says what to look at.
+void showErrorBox(std::string_view name, std::string_view message,
+                  std::string_view advice = "Please check your directories.");
 // The box with "Was not found.".
 void showNotFound(std::string_view name);

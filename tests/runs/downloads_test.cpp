@@ -72,7 +72,7 @@ TEST_F(Downloads, OneZeroOrBlankAttemptsGiveOneRunAndNoPrompt) {
     attempts({key}, keyN);
     EXPECT_EQ(runKestrin(), -1);
     EXPECT_EQ(runs(), 1);
-    EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 1 \n");
+    EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 1 \n\a");  // the bell of the box: the run failed
   }
 }
 
@@ -83,11 +83,62 @@ TEST_F(Downloads, ThreeFailingAttemptsPromptAfterTheFirstTwoOnly) {
   attempts({digit('3')}, keyN);
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(runs(), 3);
+  headlessKeys({keyX});  // past the box that says the series failed
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 3);
   EXPECT_EQ(headlessOutput(),
             " \bAttempt: 1 of 3 \nHit Space to Abort.\nToo Late Now.\n"
             "Attempt: 2 of 3 \nHit Space to Abort.\nToo Late Now.\n"
-            "Attempt: 3 of 3 \n");
+            "Attempt: 3 of 3 \n\a");  // the bell of the box that says the series failed
   EXPECT_EQ(screenText(10, 55, 69), "View File List ");  // back at the main menu
+}
+
+// A series in which every attempt failed, with no shutdown to follow, ends in the red box with
+// the last exit code and what it means; a key takes it away. Stopped by a key, or with the
+// countdown to follow, it shows none.
+TEST_F(Downloads, ASeriesThatNeverSucceededSaysSoInTheErrorBox) {
+  struct Case {
+    const char* codes;
+    char attempts;
+    const char* name;
+    const char* meaning;
+  };
+  for (const Case& c : {Case{"7\n", '1', "Pelko failed: exit code 7", "the script timed out"},
+                        Case{"1\n3\n", '2', "Pelko failed: exit code 3", "no connection, or it dropped"},
+                        Case{"12\n", '1', "Pelko failed: exit code 12", "the board sent more than allowed"},
+                        Case{"42\n", '1', "Pelko failed: exit code 42", "not one of Pelko's exit codes"}}) {
+    TearDown();
+    SetUp();
+    codes(c.codes);
+    headlessType("g");
+    headlessKeys({keyEnter});
+    attempts({digit(c.attempts)}, keyN);
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_NE(screenText(3, 19, 61).find("[ ERROR ! ]"), std::string::npos) << c.codes;
+    EXPECT_NE(screenText(5, 20, 60).find(c.name), std::string::npos) << screenText(5, 20, 60);
+    EXPECT_NE(screenText(6, 20, 60).find(c.meaning), std::string::npos) << screenText(6, 20, 60);
+    EXPECT_EQ(screenText(7, 20, 60), "  See PELKO.LOG for what happened.       ");
+    EXPECT_EQ(attrAt(5, 30), 0x4F);
+    EXPECT_EQ(headlessOutput().back(), '\a');
+    headlessKeys({keyX});
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_EQ(screenText(10, 55, 69), "View File List ");
+  }
+  for (const int answer : {keyY, keyN}) {  // the countdown says enough; a stopped series too
+    TearDown();
+    SetUp();
+    codes("1\n1\n");
+    headlessType("g");
+    headlessKeys({keyEnter});
+    attempts({digit('2')}, answer);
+    if (answer == keyN) {
+      headlessPause(1000);
+      headlessKeys({keyX});  // stops the series in its two seconds
+    }
+    EXPECT_EQ(runKestrin(), answer == keyY ? 0 : -1);  // Y: the countdown ran out and ended the program
+    EXPECT_EQ(headlessOutput().find('\a'), std::string::npos) << (answer == keyY ? "Y" : "N");
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(screenText(row).find("ERROR"), std::string::npos) << screenText(row);
+  }
 }
 
 TEST_F(Downloads, SuccessOnTheSecondRunEndsTheSeries) {

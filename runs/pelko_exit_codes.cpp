@@ -1,0 +1,26 @@
+// Pelko's documented exit codes in words.
+#include "runs/pelko_exit_codes.h"
+
+#include <array>
+#include <string_view>
+
+std::string pelkoExitMeaning(int code) {
+  static constexpr std::array<std::string_view, 13> meanings = {
+      "success",
+      "the board was busy",
+      "a wrong command line",
+      "no connection, or it dropped",
+      "a requested file was missing",
+      "a file could not be written",
+      "the login was refused",
+      "the script timed out",
+      "a transfer failed",
+      "a configuration error",
+      "no such board",
+      "the host key is not trusted",
+      "the board sent more than allowed",
+  };
+  if (code >= 0 && code < static_cast<int>(meanings.size())) return std::string(meanings[static_cast<size_t>(code)]);
+  if (code > 256) return "ended by signal " + std::to_string(code - 256);
+  return "not one of Pelko's exit codes";
+}

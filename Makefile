@@ -31,13 +31,10 @@ run: build
 demo-reset: build
 	@scripts/make-demo $(BUILD) $(DEMO_DIR) --reset
 
-# Build with AddressSanitizer and UBSan and run every test, then every fuzz target over its
-# kept corpus (the crashing inputs found so far stay there as regression cases).
+# Build with AddressSanitizer and UBSan and run every test, replay every fuzz target's kept
+# corpus, and check that no test left a process running: one line at the end sums it up.
 test: deps
-	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_SANITIZE=ON >/dev/null
-	@cmake --build $(TEST_BUILD) -j $(JOBS)
-	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=0
+	@scripts/run-tests $(TEST_BUILD) $(FUZZ_BUILD) $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS from its kept corpus; FUZZ_SECONDS=0 only replays the corpus.
 fuzz: deps

@@ -20,7 +20,7 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$@" > ARGS\n' >"$work/pelko"
 chmod +x "$work/pelko"
 printf 'startup_message off\nterm screen-256color\ndefutf8 on\nmaptimeout 5\nescape ^]]\n' >"$work/screenrc"
 session="kestrin-screen-$$"
-cleanup_screen() { screen -S "$session" -X quit >/dev/null 2>&1 || true; cleanup; }
+cleanup_screen() { SCREENDIR=$work/.screen screen -S "$session" -X quit >/dev/null 2>&1 || true; cleanup; }
 trap cleanup_screen EXIT
 
 path=$extra_path:$PATH

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Fails, naming them, when processes that the tests start are still running after them:
+# anything run from this source tree (Kestrin, Pelko, the test board, the stand-ins) and the
+# outside tools the tests start, begun after the stamp file was written. They are then ended,
+# so that one run's leftovers do not trouble the next.
+#
+# usage: leftover_processes.sh SOURCE_DIRECTORY STAMP_FILE
+set -uo pipefail
+source_dir=$(realpath "$1") stamp=$2
+tools=" screen tmux sshd in.telnetd inetd Xvfb xterm kitty rz sz less unzip "
+clock_ticks=$(getconf CLK_TCK)
+boot=$(awk '/^btime/ {print $2}' /proc/stat)
+since=$(stat -c %Y "$stamp")
+left=()
+for dir in /proc/[0-9]*; do
+  pid=${dir#/proc/}
+  [ "$pid" = $$ ] && continue
+  stat=$(cat "$dir/stat" 2>/dev/null) || continue
+  started=$(awk '{print $20}' <<<"${stat##*) }")  # the start time, counted after the name (which may hold blanks)
+  [ -n "$started" ] && [ $((boot + started / clock_ticks)) -ge "$since" ] || continue
+  exe=$(readlink "$dir/exe" 2>/dev/null) || continue
+  name=${exe##*/}
+  if [[ $exe == "$source_dir"/* ]] || [[ $tools == *" $name "* ]]; then
+    left+=("$pid")
+  fi
+done
+[ ${#left[@]} -eq 0 ] && exit 0
+echo "FAIL: the tests left ${#left[@]} process(es) running:"
+for pid in "${left[@]}"; do ps -o pid=,ppid=,args= -p "$pid"; done
+kill "${left[@]}" 2>/dev/null
+exit 1

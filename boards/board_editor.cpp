@@ -13,15 +13,15 @@ void editBoards() {
   for (;;) {
     const std::optional<int> n = pickBoard(BoardPickKind::Configure);
     if (!n) return;  // Esc: back to the main menu
-    openWindow(8, 14, 16, 66, 3, yellowOnBrown, whiteOnBlue);
+    openWindow(8, 14, 16, 66, 3, dialogFrame, windowText);
     addShadow();
     if (!readBoard(*n)) return;
-    setWindowTitle("[ F1 = HELP ]", titleCentred, yellowOnRed);
-    windowCentre(0, "Update BBS Listing.", yellowOnBlue);
-    windowPrint(2, 3, "Name >", whiteOnBlue);
-    beginForm(blackOnCyan, whiteOnRed);
+    setWindowTitle("[ F1 = HELP ]", titleCentred, dialogTitle);
+    windowCentre(0, "Update BBS Listing.", dialogHeading);
+    windowPrint(2, 3, "Name >", windowText);
+    beginForm(formField, formFieldEditing);
     defineField(2, 25, boardRecord.name, "??????????????????????", MixedCase, KeepText, nullptr, helpBoardName);
-    windowPrint(4, 3, "Number >", whiteOnBlue);
+    windowPrint(4, 3, "Number >", windowText);
     defineField(4, 25, boardRecord.number, "TTTTTTTTTTTTTT", NoConversion, KeepText, nullptr, helpBoardNumber);
     readForm();
     trimTrailingBlanks(boardRecord.name, sizeof boardRecord.name);

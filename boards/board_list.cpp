@@ -50,10 +50,10 @@ std::vector<std::string_view> lineViews(const std::array<DisplayLine, 30>& lines
 
 int runBoardPicker(const std::array<DisplayLine, 30>& lines) {
   const std::vector<std::string_view> views = lineViews(lines);
-  return pickList(3, 2, 22, -1, noBorder, whiteOnBlue, whiteOnBlue, blackOnCyan, views, 0, nullptr);
+  return pickList(3, 2, 22, -1, noBorder, windowText, windowText, selectionBar, views, 0, nullptr);
 }
 
-void putNameNumberTitle() { setWindowTitle(nameNumberTitle, titleLeft, blueOnGrey); }
+void putNameNumberTitle() { setWindowTitle(nameNumberTitle, titleLeft, screenFrame); }
 }  // namespace
 
 void buildBoardList() {
@@ -65,7 +65,7 @@ void buildBoardList() {
   }
   noteBoardFileShown();
   if (boardListWindow == 0) {
-    boardListWindow = openWindow(1, 1, 23, 47, 3, blueOnGrey, whiteOnBlue);
+    boardListWindow = openWindow(1, 1, 23, 47, 3, screenFrame, windowText);
   } else {
     activateWindow(boardListWindow);
     clearWindow();
@@ -73,7 +73,7 @@ void buildBoardList() {
   putNameNumberTitle();
   for (int k = 1; k <= 20; ++k) {
     const DisplayLine& line = boardLines[static_cast<size_t>(k - 1)];
-    windowPrint(k, 0, fieldText(line.data(), line.size()), whiteOnBlue);
+    windowPrint(k, 0, fieldText(line.data(), line.size()), windowText);
   }
 }
 
@@ -93,7 +93,7 @@ std::optional<int> pickBoard(BoardPickKind kind) {
   // tag browse left its own there): the picker's category is set on it once it is on top.
   activateWindow(boardListWindow);
   setHelpCategory(helpBoardPicker);
-  setWindowTitle(titles[static_cast<int>(kind)], titleCentred, yellowOnRed);
+  setWindowTitle(titles[static_cast<int>(kind)], titleCentred, dialogTitle);
   const int chosen = runBoardPicker(boardLines);
   putNameNumberTitle();
   popHelpCategory();
@@ -105,7 +105,7 @@ std::optional<int> pickRetryBoard() {
   refreshBoardList();
   activateWindow(boardListWindow);
   resizeWindow(23, 78);
-  setWindowTitle(" Retry Which [ESC] to Abort ", titleCentred, yellowOnRed);
+  setWindowTitle(" Retry Which [ESC] to Abort ", titleCentred, dialogTitle);
   setHelpCategory(helpBoardPicker);
   const int chosen = runBoardPicker(retryLines);
   putNameNumberTitle();

@@ -59,10 +59,10 @@ void createMissingConfigFile() {
 }
 
 void editConfiguration() {
-  openWindow(7, 8, 18, 69, 3, yellowOnBrown, whiteOnBlue);
+  openWindow(7, 8, 18, 69, 3, dialogFrame, windowText);
   addShadow();
-  beginForm(blackOnCyan, whiteOnRed);
-  setWindowTitle("[ F1 = HELP ]", titleCentred, yellowOnRed);
+  beginForm(formField, formFieldEditing);
+  setWindowTitle("[ F1 = HELP ]", titleCentred, dialogTitle);
   struct Line {
     const char* label;
     char* field;
@@ -83,7 +83,7 @@ void editConfiguration() {
   };
   int row = 1;
   for (const Line& line : lines) {
-    windowPrint(row, 3, line.label, whiteOnBlue);
+    windowPrint(row, 3, line.label, windowText);
     defineField(row++, 23, std::span<char>(line.field, line.size), line.mask, NoConversion, KeepText, nullptr, line.help);
   }
   readForm();

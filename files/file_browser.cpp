@@ -27,7 +27,7 @@ void backToMaskEdit() {
 
 void browserOpenAction() {
   addShadow();
-  windowBorderMessage(true, 9, " [ CTRL-D to change drives [ESC] to Abort] ", yellowOnRed);
+  windowBorderMessage(true, 9, " [ CTRL-D to change drives [ESC] to Abort] ", dialogTitle);
 }
 
 std::string trimmed(std::string_view text) {
@@ -46,7 +46,7 @@ bool browseFiles(std::string mask) {
       const ScopedHotKey ctrlD(keyCtrlD, backToMaskEdit), altDown(keyAltDown, backToMaskEdit);
       setHelpCategory(browseMode == ViewMode ? helpFileListPicker : helpTagFiles);
       maskEditRequested = false;
-      path = pickFile(7, 9, 16, 67, 0, yellowOnBrown, whiteOnBlue, blackOnCyan, 1, trimmed(mask), browserOpenAction);
+      path = pickFile(7, 9, 16, 67, 0, dialogFrame, windowText, selectionBar, 1, trimmed(mask), browserOpenAction);
     }
     if (path.empty()) return maskEditRequested;
     if (browseMode == TagMode) {
@@ -75,10 +75,10 @@ void editFileMask(int mode) {
     char field[maskWidth + 1];
     copyToField(field, sizeof field, mask);
     setCursorShape(CursorShape::Underline);
-    openWindow(11, 13, 13, 66, 3, yellowOnBrown, whiteOnBlue);
+    openWindow(11, 13, 13, 66, 3, dialogFrame, windowText);
     addShadow();
-    setWindowTitle("[ Edit File Mask [C/R] to keep [ESC] to abort]", titleCentred, yellowOnRed);
-    beginForm(blackOnBlack, blackOnCyan);
+    setWindowTitle("[ Edit File Mask [C/R] to keep [ESC] to abort]", titleCentred, dialogTitle);
+    beginForm(hiddenField, hiddenFieldEditing);
     defineField(0, 1, field, "???????????????????????????????????", NoConversion, KeepText, nullptr, helpFileMask);
     readForm();
     if (toolkitStatus != statusOk) returnToMainMenu();

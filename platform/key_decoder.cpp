@@ -186,7 +186,7 @@ void decodeCsi(KeyDecoder& decoder, const Csi& csi, std::vector<int>& out) {
 size_t decodeCsiSequence(KeyDecoder& decoder, const unsigned char* p, size_t n, std::vector<int>& out) {
   if (n >= 3 && p[2] == '[') {  // the Linux console's F1 to F5: ESC [ [ A to ESC [ [ E
     if (n < 4) return needMore;
-    if (p[3] >= 'A' && p[3] <= 'D') out.push_back(keyF1 + (p[3] - 'A') * 256);
+    if (p[3] >= 'A' && p[3] <= 'E') out.push_back(keyF1 + (p[3] - 'A') * 256);
     return 4;
   }
   size_t i = 2;

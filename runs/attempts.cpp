@@ -65,16 +65,16 @@ void askAttempts() {
   padRight(count, 3);
   char field[4];
   copyToField(field, sizeof field, count);
-  if (openWindow(9, 26, 13, 55, 0, whiteOnBrown, whiteOnBrown) == 0) terminateProgram();
+  if (openWindow(9, 26, 13, 55, 0, questionWindow, questionWindow) == 0) terminateProgram();
   addShadow();
-  setWindowTitle("Number of attempts(1-999)?", titleCentred, whiteOnBrown);
-  beginForm(blackOnBlack, blackOnCyan);
+  setWindowTitle("Number of attempts(1-999)?", titleCentred, questionWindow);
+  beginForm(hiddenField, hiddenFieldEditing);
   defineField(1, 11, field, "< 1234567890>< 1234567890>< 1234567890>", 9, KeepText, nullptr, helpNumberOfAttempts);
   readForm();
   if (toolkitStatus != statusOk) cancelAttempts();
   attemptCount = leadingNumber(field);
   clearWindow();
-  setWindowTitle("", titleCentred, whiteOnBrown);
+  setWindowTitle("", titleCentred, questionWindow);
   setHelpCategory(helpQuitAfterTheRun);
   windowWrite("\n Quit Kestrin after this? \x1b" "A\x6E" "Y\b");
   flushKeyboard();
@@ -135,11 +135,11 @@ void runAttempts(std::string_view commandLine) {
 }
 
 void shutdownCountdown() {
-  openWindow(11, 24, 13, 57, 3, yellowOnBrown, whiteOnBlue);
+  openWindow(11, 24, 13, 57, 3, dialogFrame, windowText);
   addShadow();
-  setWindowTitle("[Hit Any key to abort shutdown]", titleCentred, yellowOnRed);
+  setWindowTitle("[Hit Any key to abort shutdown]", titleCentred, dialogTitle);
   for (int i = 0; i < 10; ++i) {
-    windowPrint(0, 1 + 3 * i, ".." + std::to_string(i), whiteOnRed);
+    windowPrint(0, 1 + 3 * i, ".." + std::to_string(i), countdownText);
     if (waitForKey(18) != -1) cancelOperation();
   }
   terminateProgram();

@@ -31,9 +31,9 @@ bool readBoardToDial(std::optional<int> picked) {
 }
 
 void openRequestWindow(const char* title) {
-  openWindow(12, 0, 14, 79, 3, yellowOnBrown, whiteOnBlue);
-  setWindowTitle(title, titleCentred, yellowOnRed);
-  beginForm(blackOnBlack, blackOnCyan);
+  openWindow(12, 0, 14, 79, 3, dialogFrame, windowText);
+  setWindowTitle(title, titleCentred, dialogTitle);
+  beginForm(hiddenField, hiddenFieldEditing);
 }
 
 constexpr const char* requestMask =

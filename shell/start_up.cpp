@@ -46,7 +46,7 @@ void startUp() {
   saveScreen(savedDosScreen);
   dosScreenSaved = true;
   setCursorShape(CursorShape::Hidden);
-  defineHelp("KESTRIN.HLP", keyF1, yellowOnRed, blackOnRed, whiteOnRed, whiteOnBlue, addShadow);
+  defineHelp("KESTRIN.HLP", keyF1, helpWindow, helpText, helpReference, helpSelectedReference, addShadow);
   showCreditsImage();
   delayTicks(startUpTicks);
 }
@@ -54,10 +54,10 @@ void startUp() {
 void runProgram() {
   startUp();
   lastChoice = 'V';
-  backgroundWindow = openWindow(0, 0, 24, 79, 3, blueOnGrey, whiteOnBlue);
-  windowPrint(2, 56, "Kestrin v" KESTRIN_RELEASE, whiteOnBlue);
-  windowPrint(3, 57, "by Mara Lindqvist", whiteOnBlue);
-  windowPrint(4, 58, "Fido 1:343/72", whiteOnBlue);
+  backgroundWindow = openWindow(0, 0, 24, 79, 3, screenFrame, windowText);
+  windowPrint(2, 56, "Kestrin v" KESTRIN_RELEASE, windowText);
+  windowPrint(3, 57, "by Mara Lindqvist", windowText);
+  windowPrint(4, 58, "Fido 1:343/72", windowText);
   createMissingFiles();
   buildBoardList();
   drawStatusLines();

@@ -7,7 +7,7 @@
 void clearScreen() {
   const CursorState cursor = screenCursorState();
   TextAttribute attribute = cellAt(cursor.row, cursor.column).attribute;
-  if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = greyOnBlack;  // never an invisible screen
+  if ((attribute & 0x0F) == (attribute >> 4 & 0x07)) attribute = plainText;  // never an invisible screen
   fillScreen(Cell{' ', attribute});
   setCursorPosition(0, 0);
 }

@@ -6,13 +6,13 @@
 
 void showErrorBox(std::string_view name, std::string_view message, std::string_view advice) {
   writeStandardOutput("\a");
-  if (openWindow(3, 19, 10, 61, 1, yellowOnRed, yellowOnRed) == 0) terminateProgram();
-  setWindowTitle("[ ERROR ! ]", titleCentred, yellowOnRed);
-  setWindowTextAttr(whiteOnRed);
-  windowCentre(1, name, whiteOnRed);
-  windowCentre(2, message, whiteOnRed);
-  windowPrint(3, 2, advice, whiteOnRed);
-  windowCentre(5, "Hit Any Key to Continue", whiteOnRed);
+  if (openWindow(3, 19, 10, 61, 1, errorFrame, errorFrame) == 0) terminateProgram();
+  setWindowTitle("[ ERROR ! ]", titleCentred, errorFrame);
+  setWindowTextAttr(errorText);
+  windowCentre(1, name, errorText);
+  windowCentre(2, message, errorText);
+  windowPrint(3, 2, advice, errorText);
+  windowCentre(5, "Hit Any Key to Continue", errorText);
   readConsoleKey();
   closeWindow();
 }

@@ -11,7 +11,7 @@
 namespace {
 struct HelpSettings {
   std::string fileName;
-  TextAttribute windowAttr = yellowOnRed, textAttr = blackOnRed, selectAttr = whiteOnRed, barAttr = whiteOnBlue;
+  TextAttribute windowAttr = helpWindow, textAttr = helpText, selectAttr = helpReference, barAttr = helpSelectedReference;
   void (*openAction)() = nullptr;
 } settings;
 

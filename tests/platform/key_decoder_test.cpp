@@ -41,6 +41,7 @@ const Case legacyCases[] = {
     {"f3_ss3", "\x1bOR", keyF3}, {"f4_ss3", "\x1bOS", keyF4},
     {"f1_csi", "\x1b[11~", keyF1}, {"f2_csi", "\x1b[12~", keyF2},
     {"f1_linux_console", "\x1b[[A", keyF1}, {"f4_linux_console", "\x1b[[D", keyF4},
+    {"f5_linux_console", "\x1b[[E", 0x3F00},
     {"f3_csi", "\x1b[13~", keyF3}, {"f4_csi", "\x1b[14~", keyF4},
     {"alt_f1", "\x1b[1;3P", keyAltF1},
     {"up", "\x1b[A", keyUp}, {"down", "\x1b[B", keyDown},

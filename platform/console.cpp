@@ -68,11 +68,7 @@ bool startConsole() {
 void stopConsole() {
   if (driver == nullptr || released) return;
   driver->stop();
-  if (driver->staysAfterStop) {
-    released = true;
-  } else {
-    driver = nullptr;
-  }
+  released = true;
 }
 
 void presentScreen() {
@@ -99,7 +95,10 @@ void writeStandardOutput(std::string_view text) {
     return;
   }
   if (driver->recordOutput != nullptr) driver->recordOutput(text);
-  if (released) return;
+  if (released) {  // the screen is given back: the text goes where standard output goes
+    if (driver->recordOutput == nullptr) writeToProcessOutput(text);
+    return;
+  }
   int row = screenCursor.row;
   int column = screenCursor.column;
   for (unsigned char c : text) {
@@ -151,7 +150,7 @@ void writeWhileSuspended(std::string_view text) {
 
 int terminationSignal() { return driver != nullptr ? driver->terminationSignal() : 0; }
 
-bool consoleInUse() { return driver != nullptr; }
+bool consoleInUse() { return driver != nullptr && !released; }
 
 int consoleTerminalDescriptor() { return driver != nullptr ? driver->terminalDescriptor() : -1; }
 

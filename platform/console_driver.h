@@ -26,10 +26,10 @@ struct ConsoleDriver {
   int (*terminationSignal)();
   // The terminal's descriptor for outside programs, -1 when the console has none.
   int (*terminalDescriptor)();
-  // Gives the console back. A console that stays after it (the headless one) keeps recording
-  // standard output; otherwise standard output goes to the process's own from then on.
+  // Gives the console back. From then on the screen is not drawn and standard output goes to
+  // the process's own (or to recordOutput); delay and flushInput still work, on the terminal
+  // that was given back.
   void (*stop)();
-  bool staysAfterStop;
   // Ends the process; it does not return (the headless console throws instead).
   void (*end)(int status);
 };

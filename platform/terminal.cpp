@@ -382,6 +382,11 @@ int terminalWaitKey(long long timeoutMilliseconds) {
 }
 
 void terminalFlushInput() {
+  if (!active) {  // given back: what was typed since is dropped from the terminal all the same
+    const int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) tcflush(fd, TCIFLUSH), close(fd);
+    return;
+  }
   if (dead) return;
   tcflush(ttyFd, TCIFLUSH);
   pollfd in{ttyFd, POLLIN, 0};
@@ -464,7 +469,7 @@ void writeToStandardOutput(std::string_view text) {
 const ConsoleDriver& terminalConsoleDriver() {
   static const ConsoleDriver driver{
       terminalPresent, waitTerminalKeyEvent, terminalFlushInput, delay, terminalBell, nullptr, terminalSuspend, terminalResume,
-      writeToStandardOutput, terminalTerminationSignal, [] { return ttyFd; }, terminalStop, false, endTerminalProcess,
+      writeToStandardOutput, terminalTerminationSignal, [] { return ttyFd; }, terminalStop, endTerminalProcess,
   };
   return driver;
 }

@@ -80,6 +80,7 @@ void exitProgram() {
   stopConsole();
   writeStandardOutput(exitBanner);
   delayTicks(startUpTicks);
+  flushKeyboard();  // keys typed while the program ends are dropped, those of the wait too
   if (toolkitStatus != statusOk) {
     writeStandardOutput("\nError:  " + std::string(statusMessage(toolkitStatus)) + "      ");
   }

@@ -23,7 +23,7 @@ wait_for 'View File List' || fail "no main menu"
 [ "$(stat -c %s "$work/stick/KESTRIN.CFG")" = 147 ] || fail "KESTRIN.CFG is not 147 bytes"
 tm send-keys q
 wait_for 'Lindqvist Labs' || fail "no exit banner"
-
+wait_for_prompt
 type_line "clear && $kestrin"
 wait_for 'View File List' || fail "no main menu at the second start"
 screen | grep -q 'LIST UTILITY>' && fail "the form opened again: the files were not found"

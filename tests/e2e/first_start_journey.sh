@@ -43,6 +43,7 @@ wait_for 'Drop to DOS' || fail "no main menu after the shell"
 
 tm send-keys q
 wait_for 'Lindqvist Labs' || fail "no exit banner"
+wait_for_prompt
 type_line "stty -g > after.stty; cmp before.stty after.stty && echo same-modes"
 wait_for '^same-modes' || fail "terminal modes changed"
 echo "first start journey: 1 passed, 0 failed"

@@ -4,6 +4,10 @@ set -euo pipefail
 
 socket="kestrin-e2e-$$-$RANDOM"
 work=$(mktemp -d)
+# Each journey has a TMPDIR of its own, given to the programs it starts: what they leave there
+# is theirs, whatever else runs on the machine.
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
 conf="$work/tmux.conf"
 cat >"$conf" <<'CONF'
 set -g escape-time 0
@@ -30,7 +34,7 @@ fail() {
 start_shell() {
   local path=$PATH
   [ -n "${extra_path:-}" ] && path="$extra_path:$PATH"
-  tm new-session -d -x 80 -y 25 -c "$work" "env -i TERM=tmux-256color HOME=$work PATH=$path PELKO_DELAY=${PELKO_DELAY:-40} PS1='$ ' bash --norc --noprofile"
+  tm new-session -d -x 80 -y 25 -c "$work" "env -i TERM=tmux-256color HOME=$work TMPDIR=$TMPDIR PATH=$path PELKO_DELAY=${PELKO_DELAY:-40} PS1='$ ' bash --norc --noprofile"
   wait_for '^\$' || fail "the shell did not start"
 }
 
@@ -113,4 +117,9 @@ view_list_and_quit() {  # name, first letter
   wait_for 'View File List' || fail "no main menu"
   tm send-keys q
   wait_for 'Lindqvist Labs' || fail "no exit banner"
+  wait_for_prompt
 }
+
+# The shell's prompt back after Kestrin's end: keys typed before it, in the second the banner
+# stays, are dropped.
+wait_for_prompt() { wait_for '^\$ *$' || fail "no shell prompt after Kestrin ended"; }

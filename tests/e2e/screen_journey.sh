@@ -18,9 +18,15 @@ cp -R "$demo"/. "$work"/
 write_default_config
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > ARGS\n' >"$work/pelko"
 chmod +x "$work/pelko"
-printf 'startup_message off\nterm screen-256color\ndefutf8 on\nmaptimeout 5\nescape ^]]\n' >"$work/screenrc"
+# autodetach off: should its terminal go before it has quit, screen ends instead of detaching
+# (a detached screen would keep the session, and Kestrin in it, running).
+printf 'startup_message off\nautodetach off\nterm screen-256color\ndefutf8 on\nmaptimeout 5\nescape ^]]\n' >"$work/screenrc"
 session="kestrin-screen-$$"
-cleanup_screen() { SCREENDIR=$work/.screen screen -S "$session" -X quit >/dev/null 2>&1 || true; cleanup; }
+cleanup_screen() {  # quit the session and wait until it has gone, then the rest
+  SCREENDIR=$work/.screen screen -S "$session" -X quit >/dev/null 2>&1 || true
+  for _ in $(seq 50); do pgrep -f "SCREEN .*-S $session" >/dev/null || break; sleep 0.05; done
+  cleanup
+}
 trap cleanup_screen EXIT
 
 path=$extra_path:$PATH

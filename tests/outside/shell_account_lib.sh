@@ -12,7 +12,7 @@ password="Bbs-$$-pw"
 # makes them fail for a while, so each is tried again.
 again() { for _ in $(seq 20); do "$@" 2>/dev/null && return 0; sleep 0.2; done; return 1; }
 account_cleanup() {
-  pkill -KILL -u "$account" 2>/dev/null
+  pkill -KILL -u "$account" 2>/dev/null || true  # none left running is as good
   ! id "$account" >/dev/null 2>&1 || again userdel "$account"
 }
 make_account() {  # files to put in its home...

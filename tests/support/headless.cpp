@@ -79,7 +79,7 @@ void headlessPresent(const ScreenCells& cells, const CursorState& cursor) {
 const ConsoleDriver headlessDriver{
     headlessPresent, headlessWaitKey, headlessFlushInput, headlessDelay, [] {},
     headlessRecordOutput, headlessChildStarted, [] {}, headlessRecordOutput, [] { return 0; }, [] { return -1; }, [] {},
-    true, [](int status) { throw ProgramEnded{status}; },
+    [](int status) { throw ProgramEnded{status}; },
 };
 }  // namespace
 

@@ -9,10 +9,7 @@ demo=$3
 help=$4
 extra_path=$outside
 source "$(dirname "$0")/lib.sh"
-if ! command -v screen >/dev/null; then
-  echo "screen journey: skipped, GNU screen is not installed (apt-get install screen)"
-  exit 0
-fi
+command -v screen >/dev/null || fail "GNU screen is not installed (scripts/install-deps installs it)"
 cp "$help" "$work"/
 cp -R "$demo"/. "$work"/
 write_default_config

@@ -11,15 +11,15 @@ outside=$3
 demo=$4
 help=$5
 shot=${6:-}
-for tool in Xvfb "$terminal" xdotool; do
+# A tool that is missing fails the journey: scripts/install-deps installs every one.
+for tool in Xvfb "$terminal" xdotool import; do
   if ! command -v "$tool" >/dev/null; then
-    echo "$terminal journey: skipped, $tool is not installed (scripts/install-deps installs it)"
-    exit 0
+    echo "FAIL: $tool is not installed (scripts/install-deps installs it)" >&2
+    exit 1
   fi
 done
 set -euo pipefail
 work=$(mktemp -d)
-display=":$((90 + $$ % 60))"
 cleanup() {
   [ -n "${xterm_pid:-}" ] && kill "$xterm_pid" 2>/dev/null || true
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -32,11 +32,16 @@ cp -R "$demo"/. "$work"/
 cp "$help" "$work"/
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > ARGS\n' >"$work/pelko"
 chmod +x "$work/pelko"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a display that is free and says which (no two journeys can clash on one).
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "$terminal journey: skipped, Xvfb did not start"; exit 0; }
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 
 run_in_terminal=(env PATH="$outside:$PATH" LANG=C.UTF-8 sh -c "cd '$work' && '$kestrin' 2>'$work/stderr.txt'; sleep 30")
 if [ "$terminal" = kitty ]; then
@@ -48,11 +53,12 @@ else
 fi
 xterm_pid=$!
 window=$(timeout 20 xdotool search --sync --pid "$xterm_pid" | head -1) || true
-[ -n "$window" ] || { echo "$terminal journey: skipped, $terminal did not open a window"; exit 0; }
+[ -n "$window" ] || fail "$terminal did not open a window"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 key() { xdotool key --delay 60 "$@"; sleep 0.3; }
 typed() { xdotool type --delay 60 "$1"; sleep 0.3; }
-snap() { command -v import >/dev/null && import -window "$window" "$work/$1.png" 2>/dev/null || true; }
+# A screenshot that the loaded machine cannot take in ten seconds is left out, not waited for.
+snap() { timeout 10 import -window "$window" "$work/$1.png" 2>/dev/null || true; }
 wait_file() { for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
 
 # The first start opens the form: a new viewer, then Ctrl+Enter saves it from the first field.

@@ -130,6 +130,8 @@ TEST(KeyDecoder, TheSameBytesGiveTheSameKeysAtEverySplit) {
 
 TEST(KeyDecoder, EscEscGivesEscThenTheNextKey) {
   EXPECT_EQ(decode("\x1b\x1b[A"), (std::vector<int>{keyEsc, keyUp}));
+  // Esc and Space in one read are both kept (Alt-Space has no key of its own to be).
+  EXPECT_EQ(decode("\x1b "), (std::vector<int>{keyEsc, keyForCharacter(' ')}));
 }
 
 TEST(KeyDecoder, MouseButtonsAreEnterAndEsc) {

@@ -144,7 +144,6 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   int toChild = started.input, fromChild = started.output, childErrors = started.errors;
   fcntl(toChild, F_SETFL, O_NONBLOCK);
   fcntl(childErrors, F_SETFL, O_NONBLOCK);
-  fcntl(toChild, F_SETPIPE_SZ, 1 << 20);  // room for what a fast line brings while rz is busy (or as much as allowed)
   TransferEnd end{transfer.receiving};
   TransferProgress progress;
   std::string receivingName;  // the file rz is receiving now

@@ -84,6 +84,9 @@ bool readBoard(int n) {
 }
 
 bool writeBoard() {
+  // Replaced since it was opened (another program moved a file there): the save goes into
+  // the file that is there now, not into the unlinked one, where it would be lost.
+  if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
   if (handleNamesFile(boardFile, boardFileName) &&
       writeRecord(boardFile, recordOffset, &boardRecord, sizeof boardRecord)) {
     return true;

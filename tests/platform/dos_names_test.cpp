@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "platform/dos_files.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_search.h"
 #include "support/program_test.h"
@@ -124,6 +125,44 @@ TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
   EXPECT_EQ(attributes.count("LOOP"), 0u);
   EXPECT_EQ(attributes.count("FIFO"), 0u);  // only regular files and directories, as DOS had
   EXPECT_EQ(entries.size(), 5u);
+}
+
+// What the user who runs Kestrin may do, as DOS's read-only attribute: a file another owns and
+// others may not write is read-only for that user (the tests run as root, who may write all).
+TEST_F(DosFileSystem, AFileTheUserCannotWriteIsReadOnly) {
+  writeBytes("theirs.txt", "x");
+  writeBytes("open.txt", "x");
+  chmod((directory + "/theirs.txt").c_str(), 0644);
+  chmod((directory + "/open.txt").c_str(), 0666);
+  asUserWhoCannotWrite([&] {
+    std::vector<DosEntry> entries;
+    ASSERT_TRUE(listHostDirectory(directory, true, entries));
+    std::map<std::string, unsigned char> attributes;
+    for (const DosEntry& e : entries) attributes[e.dosName] = e.attributes;
+    EXPECT_EQ(attributes["THEIRS.TXT"], attrArchive | attrReadOnly);
+    EXPECT_EQ(attributes["OPEN.TXT"], attrArchive);
+  });
+}
+
+// A file Kestrin creates gets the mode the umask gives, as any program's would.
+TEST_F(DosFileSystem, ANewFileFollowsTheUmask) {
+  for (const mode_t mask : {022, 027, 077}) {
+    const mode_t before = umask(mask);
+    const std::string name = "NEW" + std::to_string(mask) + ".DAT";
+    ASSERT_TRUE(createWholeFile("C:\\" + name, "x", 1));
+    umask(before);
+    struct stat info{};
+    ASSERT_EQ(stat((directory + "/" + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << name;
+  }
+}
+
+// A spelling that matches neither of two case twins exactly names the first in byte order.
+TEST_F(DosFileSystem, ASpellingOfNeitherTwinNamesTheFirstInByteOrder) {
+  writeBytes("AB.TXT", "upper");
+  writeBytes("ab.txt", "lower");
+  EXPECT_EQ(resolveExisting("C:\\Ab.Txt"), directory + "/AB.TXT");
+  EXPECT_EQ(resolveExisting("C:\\ab.txt"), directory + "/ab.txt");  // the exact one when there is one
 }
 
 TEST_F(DosFileSystem, PathsResolveWithoutCaseAndThroughAliases) {

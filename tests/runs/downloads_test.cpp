@@ -379,6 +379,34 @@ TEST_F(Downloads, RetryConfirmedBlankStoresBlanksAndRunsNothing) {
   EXPECT_EQ(screenText(10, 55, 69), "View File List ");
 }
 
+TEST_F(Downloads, TwentyNineWordsStillRun) {
+  headlessType("p");
+  headlessKeys({keyEnter});
+  headlessType("a b c d e f g h i j k l m n o p q r s t u v w x y z 1");  // 29 with pelko and the number
+  headlessKeys({keyEnter});
+  attempts({}, keyN);
+  EXPECT_EQ(runKestrin(), -1);
+  EXPECT_EQ(runs(), 1);
+  EXPECT_EQ(fileBytes("ARGS").substr(0, 3), "28\n");  // the arguments after the program's name
+}
+
+// The abort window is two seconds (36 ticks): a key within it stops the series, one after it
+// comes too late and the next attempt runs.
+TEST_F(Downloads, TheAbortWindowLastsTwoSeconds) {
+  for (const long long pause : {1800LL, 2300LL}) {
+    TearDown();
+    SetUp();
+    codes("1\n1\n");
+    headlessType("g");
+    headlessKeys({keyEnter});
+    attempts({digit('2')}, keyN);
+    headlessPause(pause);
+    headlessKeys({keyX});
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_EQ(runs(), pause < 2000 ? 1 : 2) << pause;
+  }
+}
+
 TEST_F(Downloads, TooManyWordsAreRefusedAndTheRequestIsKept) {
   headlessType("p");
   headlessKeys({keyEnter});
@@ -415,5 +443,30 @@ TEST_F(Downloads, CountdownShowsItsGroupsAndAKeyReturnsToTheMenu) {
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(quitAfterRun, 0);
   EXPECT_TRUE(allAttr(12, 55, 12, 69, 0x30));  // the bar came back on G, and Down moved it
+}
+
+// The countdown's ten groups, ..0 to ..9, one a second in the window's row, then the end.
+std::vector<std::string> countdownRows;
+void keepCountdownRow(const ScreenCells& cells, const CursorState&) {
+  const std::string row = cellsText(cells, 12, 26, 55);
+  if (row.find("..0") != std::string::npos && (countdownRows.empty() || countdownRows.back() != row)) countdownRows.push_back(row);
+}
+
+TEST_F(Downloads, TheCountdownShowsTenGroupsOneASecond) {
+  countdownRows.clear();
+  setHeadlessFrameHook(keepCountdownRow);
+  headlessType("g");
+  headlessKeys({keyEnter});
+  attempts({}, keyY);
+  const long long start = clockTicks();
+  EXPECT_EQ(runKestrin(), 0);  // no key: the program ends after the tenth
+  setHeadlessFrameHook(nullptr);
+  EXPECT_GE(clockTicks() - start, 10 * 18);
+  ASSERT_EQ(countdownRows.size(), 10u);
+  std::string groups;
+  for (int i = 0; i < 10; ++i) {
+    groups += ".." + std::to_string(i);
+    EXPECT_EQ(countdownRows[static_cast<size_t>(i)], groups + std::string(30 - groups.size(), ' ')) << i;
+  }
 }
 }  // namespace

@@ -256,3 +256,47 @@ TEST_F(Faults, ChildThatNeverReadsItsInputDoesNotHangThePipe) {
   EXPECT_EQ(fileBytes("OUT.TXT"), "y\ny\ny\ny\ny\n");
 }
 }  // namespace
+
+// A user command run from inside the retry form or the board editor that removes KESTRIN.DAT:
+// the box says so, a fresh file is made, and the entry that was picked keeps its own record,
+// so the retry dials its number and the editor saves its name (not the empty default's).
+TEST_F(Faults, BoardFileRemovedFromInsideAFormKeepsThePickedEntry) {
+  for (const bool editor : {false, true}) {
+    TearDown();
+    SetUp();
+    createMissingBoardFile();
+    std::string bytes = fileBytes("KESTRIN.DAT");
+    bytes.replace(15, 9, std::string("LAST.ZIP\0", 9));  // entry 1's last request
+    writeBytes("KESTRIN.DAT", bytes);
+    script("pelko", recordingPelko);
+    configure(36, "rm KESTRIN.DAT");
+    if (editor) {
+      headlessType("cb");  // Configure Stuff, BBS's: entry 1 in the editor
+      headlessKeys({keyEnter});
+    } else {
+      headlessType("r");  // Retry Pelko: entry 1, its last request in the form
+      headlessKeys({keyEnter});
+    }
+    headlessPause(100);
+    headlessKeys({keyF2});
+    headlessPause(100);
+    headlessKeys({keyEsc});  // past the box that says the file was not found
+    headlessPause(100);
+    headlessKeys({keyEnter, keyEnter});
+    if (!editor) {
+      headlessPause(100);
+      headlessKeys({keyEnter});
+      headlessPause(100);
+      headlessKeys({keyN});
+    }
+    EXPECT_EQ(runKestrin(), -1) << editor;
+    bytes = fileBytes("KESTRIN.DAT");
+    ASSERT_EQ(bytes.size(), 2067u) << editor;
+    if (editor) {
+      EXPECT_STREQ(bytes.c_str() + 136, "Harbor Lights BBS");
+      EXPECT_STREQ(bytes.c_str(), "1-503-555-0142");
+    } else {
+      EXPECT_EQ(fileBytes("ARGS"), "2\n1-503-555-0142\nLAST.ZIP\n");
+    }
+  }
+}

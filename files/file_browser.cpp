@@ -4,6 +4,7 @@
 #include "boards/config_file.h"
 #include "files/upload_list.h"
 #include "platform/platform.h"
+#include "runs/attempts.h"
 #include "runs/command_runner.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/form.h"
@@ -81,7 +82,7 @@ void editFileMask(int mode) {
     beginForm(hiddenField, hiddenFieldEditing);
     defineField(0, 1, field, "???????????????????????????????????", NoConversion, KeepText, nullptr, helpFileMask);
     readForm();
-    if (toolkitStatus != statusOk) returnToMainMenu();
+    if (toolkitStatus != statusOk) cancelOperation();  // as every cancel: no shutdown either
     closeWindow();
     browseMode = mode;
     if (!browseFiles(field)) return;

@@ -10,7 +10,9 @@
 #include "boards/config_file.h"
 #include "platform/key_codes.h"
 #include "platform/window.h"
+#include "runs/attempts.h"
 #include "shell/main_menu.h"
+#include "toolkit/operation.h"
 #include "support/headless.h"
 #include "support/program_test.h"
 
@@ -126,5 +128,16 @@ TEST_F(FileBrowser, HostileFileNamesAreViewedAndRunNothing) {
   EXPECT_EQ(fileBytes("VIEWS.TXT"), "list " + directory + "/pelko/a;touch PWNED\n");
   EXPECT_FALSE(std::filesystem::exists(directory + "/PWNED"));
   EXPECT_FALSE(std::filesystem::exists(directory + "/PWNED2"));
+}
+}  // namespace
+
+namespace {
+// Esc in the file-mask edit backs out as every cancel does: a shutdown asked for is off too.
+TEST_F(FileBrowser, EscInTheMaskEditCancelsTheShutdownToo) {
+  showMainScreen();
+  quitAfterRun = 1;
+  headlessKeys({keyEsc});
+  EXPECT_THROW(editFileMask(ViewMode), BackToMainMenu);
+  EXPECT_EQ(quitAfterRun, 0);
 }
 }  // namespace

@@ -65,6 +65,8 @@ TEST_F(Faults, AFirstStartOnAFullDiskCreatesNothingTellsTheUserAndTriesAgainNext
   EXPECT_EQ(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator());  // nothing left
   // The defaults serve from memory meanwhile: the boards are listed, and the menu works.
   EXPECT_EQ(screenText(3, 2, 45), " 1.  Harbor Lights BBS       1-503-555-0142 ");
+  EXPECT_EQ(screenText(15, 2, 45), " 13. EMPTY                   0-000-000-0000 ");  // the last of the defaults too
+  EXPECT_EQ(screenText(16, 2, 45), " 14." + std::string(40, ' '));  // and blank entries past them
   EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30));
 }
 

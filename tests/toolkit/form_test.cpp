@@ -132,6 +132,19 @@ TEST_F(Forms, UpFromBetweenTwoEqualFieldsTakesTheOneDefinedLater) {
   EXPECT_EQ(text(0), "   ");
 }
 
+// Backspace at the start of a field other than the first goes back into the field before it,
+// to its end, and takes the character there.
+TEST_F(Forms, BackspaceAtTheStartOfALaterFieldTakesTheEndOfTheOneBefore) {
+  field(0, 0, 0, "???", "abc");
+  field(1, 1, 0, "???", "xyz");
+  keys({keyTab, keyBackspace});
+  type("q");
+  keys({keyCtrlEnter});
+  readForm();
+  EXPECT_EQ(text(0), "abq");
+  EXPECT_EQ(text(1), "xyz");
+}
+
 struct EditCase {
   const char* name;
   const char* initial;

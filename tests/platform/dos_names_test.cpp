@@ -236,6 +236,25 @@ TEST_F(DosFileSystem, SearchesFollowTheAttributeMask) {
   EXPECT_FALSE(findFiles("C:\\NONE\\*.*", 0, found));
 }
 
+// A tie settled by a wider hash can tie again (with a real name here): the name takes the next
+// width, and every name still has an alias of its own that names it.
+TEST_F(DosFileSystem, ASecondTieInARowTakesTheNextWidth) {
+  for (int i = 0; i < 2000; ++i) writeBytes("report-" + std::to_string(i) + ".txt", "");
+  std::string widened;  // a name whose three-digit alias tied: it has four digits
+  for (const auto& [host, dos] : dosNames(directory)) {
+    if (dos.find('~') == 3) widened = host;
+  }
+  ASSERT_FALSE(widened.empty());
+  const std::string fourDigits = dosNames(directory)[widened];
+  writeBytes(fourDigits, "");  // a real file of that name: the four-digit alias ties again
+  auto names = dosNames(directory);
+  EXPECT_EQ(names[fourDigits], fourDigits);  // the real name shows as itself
+  EXPECT_EQ(names[widened].find('~'), 2u) << names[widened];  // five digits, one character of the name fewer
+  std::set<std::string> unique;
+  for (const auto& [host, dos] : names) EXPECT_TRUE(unique.insert(dos).second) << dos;
+  EXPECT_EQ(resolveExisting("C:\\" + names[widened]), directory + "/" + widened);
+}
+
 // The picker's listing names each entry as the whole directory shows it, even where that is
 // known only once the last name is read: a case twin or a tie of aliases found at the end.
 TEST_F(DosFileSystem, ThePickersListingNamesEntriesAsTheWholeDirectoryShowsThem) {

@@ -15,6 +15,7 @@
 #include "platform/programs.h"
 #include "stop_signals.h"
 #include "transcript.h"
+#include "transfer_end.h"
 #include "transfer_progress.h"
 #include "zmodem_offers.h"
 
@@ -25,60 +26,6 @@ constexpr size_t backlogMost = 256 * 1024;
 // How often the files that rz writes are looked at for progress, and the progress shown.
 constexpr long long progressLookMs = 250;
 
-// A hex header starts ZPAD ZPAD ZDLE 'B', and a ZFIN's type is "08". ZDLE never stands bare
-// inside data subpackets, so this text cannot come from a file's bytes.
-constexpr char finHeader[] = "**\x18" "B08";
-constexpr int finHeaderLength = 6;
-// "08", 8 hex digits of flags and 4 of CRC follow "**\x18B", then CR and LF (or LF | 0x80).
-constexpr int finLineLength = 4 + 2 + 8 + 4 + 2;
-
-// Finds where the board's side of a transfer ends in the stream it sends: for a board that
-// sends, just after the "OO" that follows its ZFIN; for a board that receives, after its ZFIN
-// header's line end. Fed chunk by chunk. A sending board whose program flushed its terminal
-// output as it ended (sz does) may have lost its "OO": whatever else follows its ZFIN line
-// ends its side there, and rz is owed the "O"s it waits for.
-struct TransferEnd {
-  bool receiving = true;
-  int matched = 0;  // characters of the ZFIN header's start matched so far
-  bool finSeen = false;
-  int afterFin = 0;  // bytes since the ZFIN header's start
-  int os = 0;        // "O"s since the ZFIN header's line
-  int owedOs = 0;    // "O"s the board never sent, for rz
-  // The offset in chunk just past the end, or npos.
-  size_t scan(const std::string& chunk);
-};
-
-size_t TransferEnd::scan(const std::string& chunk) {
-  for (size_t i = 0; i < chunk.size(); ++i) {
-    if (!finSeen && matched == 0) {  // nothing begun: on to the next pad, which every header starts with
-      i = chunk.find(finHeader[0], i);
-      if (i == std::string::npos) return std::string::npos;
-    }
-    const char c = chunk[i];
-    if (finSeen) {
-      ++afterFin;
-      if (receiving) {
-        if (afterFin <= finLineLength || (c == '\x11' && os == 0)) continue;  // the ZFIN line, an XON
-        if (c == 'O' && ++os == 2) return i + 1;
-        if (c == 'O') continue;
-        owedOs = 2 - os;
-        return i;
-      } else if (afterFin == finLineLength) {
-        return i + 1 < chunk.size() && chunk[i + 1] == '\x11' ? i + 2 : i + 1;  // and its XON
-      }
-      continue;
-    }
-    if (c == finHeader[matched]) {
-      if (++matched == finHeaderLength) {
-        finSeen = true;
-        afterFin = finHeaderLength;
-      }
-    } else {
-      matched = c == '*' ? (matched >= 2 ? 2 : 1) : 0;
-    }
-  }
-  return std::string::npos;
-}
 // A queue of bytes whose reads cost nothing that grows with what it holds: what was taken is
 // only cut off once it is more than half of the buffer.
 struct Backlog {

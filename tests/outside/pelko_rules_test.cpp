@@ -11,6 +11,7 @@
 #include "secrets.h"
 #include "settings.h"
 #include "telnet.h"
+#include "transfer_end.h"
 
 TEST(PelkoRules, ScriptsAreRefusedWithTheirFaultNamed) {
   const struct {
@@ -90,4 +91,37 @@ TEST(PelkoRules, TelnetKeepsAtMost256BytesOfASubnegotiationAndRefusesPortZero) {
   EXPECT_FALSE(splitAddress("host:65536", host, port));
   EXPECT_TRUE(splitAddress("host:65535", host, port));
   EXPECT_EQ(port, 65535);
+}
+
+// Where the board's side of a transfer ends: after the "OO" that follows a sending board's ZFIN
+// line (one "O" is not the end), at whatever else follows it when the "OO" was lost (rz is owed
+// them), and after the ZFIN line of a receiving board; at every split of the stream alike.
+TEST(PelkoRules, TheEndOfATransferIsFoundAfterItsZfin) {
+  const std::string fin = "**\x18" "B0800000000022d\r\n";  // a ZFIN hex header and its line end
+  const struct {
+    bool receiving;
+    std::string stream;
+    size_t end;  // npos: not ended yet
+    int owed;
+  } cases[] = {
+      {true, "data" + fin + "OO" + "Command: ", 4 + fin.size() + 2, 0},
+      {true, "data" + fin + "O", std::string::npos, 0},  // one O: not the end yet
+      {true, "data" + fin + "\x11OO", 4 + fin.size() + 3, 0},  // an XON before the Os
+      {true, "data" + fin + "Command: ", 4 + fin.size(), 2},  // the OO lost: rz is owed both
+      {true, "data" + fin + "OCommand: ", 4 + fin.size() + 1, 1},
+      {true, "**\x18" "B0100000000" + fin.substr(2) + "OO", std::string::npos, 0},  // not a ZFIN's start
+      {false, "data" + fin + "after", 4 + fin.size(), 0},
+  };
+  for (const auto& c : cases) {
+    for (size_t split = 0; split <= c.stream.size(); ++split) {
+      TransferEnd end{c.receiving};
+      size_t at = end.scan(c.stream.substr(0, split));
+      if (at == std::string::npos) {
+        at = end.scan(c.stream.substr(split));
+        if (at != std::string::npos) at += split;
+      }
+      EXPECT_EQ(at, c.end) << c.stream << " split at " << split;
+      EXPECT_EQ(end.owedOs, at == std::string::npos ? 0 : c.owed) << c.stream << " split at " << split;
+    }
+  }
 }

@@ -25,6 +25,14 @@ for seen in "terminal type ANSI" "window 80 x 25" "client WILL 0" "client DO 0" 
 done
 twice=$(grep '^client' "$work/plain/board.log" | sort | uniq -d)
 [ -z "$twice" ] && pass || fail "options answered more than once (a negotiation loop): $twice"
+# A list that cannot be written (a directory has its name) fails the call and leaves no
+# temporary behind; the list as it was stays.
+mv "$work/home/PELKO/TESTBBS.TXT" "$work/list.kept"
+mkdir "$work/home/PELKO/TESTBBS.TXT"
+call 5 '*'
+[ -z "$(ls -A "$work/home/PELKO" | grep '^\.pelko-')" ] && pass || fail "a temporary was left: $(ls -A "$work/home/PELKO")"
+rmdir "$work/home/PELKO/TESTBBS.TXT"
+mv "$work/list.kept" "$work/home/PELKO/TESTBBS.TXT"
 
 call 0 ALLBYTES.BIN BIG.DAT
 same "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/ALLBYTES.BIN"
@@ -85,6 +93,7 @@ grep -qx "client WILL 0" "$work/nvt/board.log" && pass || fail "Pelko did not of
 
 call 4 NOSUCH.ZIP
 shows 'Not received: NOSUCH.ZIP'
+[ "$(tail -1 "$work/nvt/board.log")" = "logged off" ] && pass || fail "no logoff after the missing file: $(tail -2 "$work/nvt/board.log")"
 printf 'C:\\PELKO\\GONE.TXT\r\n' >"$work/home/PELKO/UP.LST"
 call 4 '^@C:\PELKO\UP.LST'
 

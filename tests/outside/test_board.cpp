@@ -326,6 +326,7 @@ void session() {
       sendText("Start your ZMODEM upload now.\r\n");
       note(relay({"rz", "-b", "-u", "-y", "-q"}, root + "/UPLOADS") ? "received an upload" : "the upload failed");
     } else if (command == "G") {
+      note("logged off");
       sendText("Goodbye.\r\n");
       return;
     } else if (!command.empty()) {

@@ -2,9 +2,10 @@
 """How much of what a small change would break the tests catch: applies, one at a time, a
 sample of changes of the kind a real bug makes (a comparison flipped, && and || swapped, a
 constant off by one, a statement dropped) to the code that matters most, rebuilds, runs the
-component tests and the real-server tests (not the journeys or the soak), and prints which
-changes the tests caught and which survived, with the share caught for Kestrin's code and for
-Pelko's. Every file is put back as it was, whatever happens.
+tests that cover it (Kestrin's code: the component tests; Pelko's: those and the real-server
+tests; never the journeys or the soak), and prints which changes the tests caught and which
+survived, with the share caught for Kestrin's code and for Pelko's. Every file is put back as
+it was, whatever happens.
 
 usage: tests/tools/mutation_sample.py BUILD_DIRECTORY [COUNT] [SEED]
    BUILD_DIRECTORY is configured here if it is not already (a release build with the tests);
@@ -88,7 +89,8 @@ for path, line_number, old, new, kind in everything:
         if run(["cmake", "--build", ".", "-j", jobs], 600) != 0:
             continue  # does not build: not a change the tests are asked about
         tried += 1
-        caught = run(["ctest", "-j", jobs, "-LE", "journey|soak", "--stop-on-failure", "--timeout", "300"], 1800) != 0
+        left_out = "journey|soak" if path.startswith("outside/") else "journey|soak|servers"
+        caught = run(["ctest", "-j", jobs, "-LE", left_out, "--stop-on-failure", "--timeout", "120"], 1800) != 0
     finally:
         with open(full, "w") as f:
             f.write(original)

@@ -30,6 +30,12 @@ void ProgramTest::SetUp() {
   previousDirectory = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
   char pattern[] = "/tmp/kestrin-test-XXXXXX";
   directory = mkdtemp(pattern);
+  // A TMPDIR of the test's own: what the program leaves there (a shell's lesson) is this test's.
+  const char* tmp = std::getenv("TMPDIR");
+  previousTemporaries = tmp != nullptr ? tmp : "";
+  char temporaries[] = "/tmp/kestrin-tmp-XXXXXX";
+  temporaryDirectory = mkdtemp(temporaries);
+  setenv("TMPDIR", temporaryDirectory.c_str(), 1);
   ASSERT_EQ(chdir(directory.c_str()), 0);
   resetProgram();
 }
@@ -40,6 +46,12 @@ void ProgramTest::TearDown() {
   std::error_code ignored;
   std::filesystem::permissions(directory, std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(directory, ignored);
+  std::filesystem::remove_all(temporaryDirectory, ignored);
+  if (previousTemporaries.empty()) {
+    unsetenv("TMPDIR");
+  } else {
+    setenv("TMPDIR", previousTemporaries.c_str(), 1);
+  }
 }
 
 std::string ProgramTest::fileBytes(const std::string& name) const {

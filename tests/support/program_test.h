@@ -9,6 +9,8 @@
 struct ProgramTest : testing::Test {
   std::string directory;
   std::string previousDirectory;
+  std::string temporaryDirectory;  // the test's TMPDIR
+  std::string previousTemporaries;
   void SetUp() override;
   void TearDown() override;
 

@@ -11,7 +11,7 @@ type_line "stty -g > before.stty"
 start_kestrin() {
   type_line "clear; $kestrin"
   wait_for 'View File List' || fail "no main menu"
-  pid=$(pgrep -n -f "^$kestrin$")
+  pid=$(kestrin_pid)
 }
 
 ends_in_order() {  # what

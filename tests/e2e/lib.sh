@@ -40,6 +40,9 @@ start_shell() {
 
 screen() { tm capture-pane -p; }
 
+# The Kestrin this journey's shell started (not one of another test running beside it).
+kestrin_pid() { pgrep -n -P "$(tm display-message -p '#{pane_pid}')" -f "^$kestrin\$"; }
+
 # Waits up to fifteen seconds for a line of what a reader prints to match a pattern.
 wait_for_in() {  # reader, pattern
   for _ in $(seq 150); do

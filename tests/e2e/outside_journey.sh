@@ -20,7 +20,7 @@ for redirect in "> out.txt" ">&-"; do
   rm -f "$work/GOT" "$work/out.txt"
   type_line "clear; $kestrin $redirect"
   wait_for 'View File List' || fail "no main menu ($redirect)"
-  pid=$(pgrep -n -f "^$kestrin$")
+  pid=$(kestrin_pid)
   tm send-keys F2
   wait_for '^child-on-the-terminal' || fail "the child's output did not reach the terminal ($redirect)"
   grep -qs child-on-the-terminal "$work/out.txt" && fail "the child wrote into Kestrin's output file"

@@ -40,7 +40,7 @@ wait_for '^status=0' || fail "Kestrin did not end after the timing run"
 list_big big
 sleep 0.3
 started=$(date +%s%N)
-kill -TERM "$(pgrep -n -f "^$kestrin\$")"
+kill -TERM "$(kestrin_pid)"
 for _ in $(seq 600); do screen | grep -q '^status=' && break; sleep 0.02; done
 ended=$((($(date +%s%N) - started) / 1000000))
 wait_for '^status=143' || fail "SIGTERM during the listing did not end Kestrin with 143"

@@ -39,7 +39,7 @@ wait_for '^same-modes' || fail "terminal modes changed"
 # SIGTERM: the terminal comes back too.
 type_line "clear; $kestrin & sleep 0.5; fg"
 wait_for 'Kestrin v1.6b' || fail "second start"
-pid=$(pgrep -n -f "^$kestrin$")
+pid=$(kestrin_pid)
 
 # Job control: a stop gives the terminal back as it was; fg takes it again and repaints.
 kill -TSTP "$pid"
@@ -77,7 +77,7 @@ screen | grep -q 'TERM=dumb cannot' || fail "no message for TERM=dumb"
 # SIGHUP: the terminal closes under it; it must end, not spin.
 type_line "$kestrin"
 wait_for 'Kestrin v1.6b' || fail "third start"
-pid=$(pgrep -n -f "^$kestrin$")
+pid=$(kestrin_pid)
 tm kill-server
 for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || break

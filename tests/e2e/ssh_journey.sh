@@ -9,7 +9,7 @@ script=$4
 extra_path=$outside
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../outside/sshd_lib.sh"
-trap 'sshd_cleanup; cleanup' EXIT
+trap 'sshd_cleanup || true; cleanup' EXIT  # the rest of the cleanup whatever sshd's did
 
 cp -R "$demo"/. "$work"/
 rm -rf "$work/BBS/1-415-555-0123"  # Night Owl is called over SSH, not simulated

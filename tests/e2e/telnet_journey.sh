@@ -16,7 +16,7 @@ mkdir -p "$work/board/FILES" "$work/board/UPLOADS"
 printf 'ZIPTOOL.ZIP   12345  A zip tool\r\nTIDES27.TXT    2345  Tide tables for the bay\r\n' >"$work/board/NEWFILES.TXT"
 "$board" --root "$work/board" --port-file "$work/board.port" --listen-when "$work/board.open" &
 board_pid=$!
-trap 'kill $board_pid 2>/dev/null; cleanup' EXIT
+trap 'kill $board_pid 2>/dev/null || true; cleanup' EXIT  # the board may have ended already
 for _ in $(seq 100); do [ -s "$work/board.port" ] && break; sleep 0.05; done
 cp "$script" "$work/TESTBBS.SCR"
 printf '[1-415-555-0123]\r\nADDRESS=127.0.0.1:%s\r\nUSER=GUEST\r\nSCRIPT=C:\\TESTBBS.SCR\r\nLIST=TESTBBS.TXT\r\n' \

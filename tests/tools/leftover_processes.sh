@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Fails, naming them, when processes that the tests start are still running after them:
-# anything run from this source tree (Kestrin, Pelko, the test board, the stand-ins) and the
-# outside tools the tests start, begun after the stamp file was written. They are then ended,
-# so that one run's leftovers do not trouble the next.
+# Fails, naming them, when processes that this run of the tests started are still running after
+# it: anything run from its build tree (Kestrin, Pelko, the test board, the stand-ins), and the
+# outside tools the tests start that carry the run's mark in their environment
+# (KESTRIN_TEST_RUN, which scripts/run-tests sets), begun after the stamp file was written. A
+# run beside it on the same machine is not this one. They are then ended, so that one run's
+# leftovers do not trouble the next.
 #
-# usage: leftover_processes.sh SOURCE_DIRECTORY STAMP_FILE
+# usage: leftover_processes.sh BUILD_DIRECTORY STAMP_FILE
 set -uo pipefail
-source_dir=$(realpath "$1") stamp=$2
+build_dir=$(realpath "$1") stamp=$2 mark="KESTRIN_TEST_RUN=${KESTRIN_TEST_RUN:-none}"
 tools=" screen tmux sshd in.telnetd inetd Xvfb xterm kitty rz sz less unzip "
 clock_ticks=$(getconf CLK_TCK)
 boot=$(awk '/^btime/ {print $2}' /proc/stat)
@@ -20,7 +22,8 @@ for dir in /proc/[0-9]*; do
   [ -n "$started" ] && [ $((boot + started / clock_ticks)) -ge "$since" ] || continue
   exe=$(readlink "$dir/exe" 2>/dev/null) || continue
   name=${exe##*/}
-  if [[ $exe == "$source_dir"/* ]] || [[ $tools == *" $name "* ]]; then
+  if [[ $exe == "$build_dir"/* ]] ||
+     { [[ $tools == *" $name "* ]] && tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "$mark"; }; then
     left+=("$pid")
   fi
 done

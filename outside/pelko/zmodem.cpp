@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +91,6 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   int toChild = started.input, fromChild = started.output, childErrors = started.errors;
   fcntl(toChild, F_SETFL, O_NONBLOCK);
   fcntl(childErrors, F_SETFL, O_NONBLOCK);
-  fcntl(toChild, F_SETPIPE_SZ, 1 << 20);  // room for a fast line while rz is busy (or as much as allowed)
   TransferEnd end{transfer.receiving};
   TransferProgress progress;
   std::string receivingName;  // the file rz is receiving now
@@ -219,15 +217,7 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       else if (got == 0) close(childErrors), childErrors = -1;
     }
   }
-  if (hungUp && transfer.receiving && toChild >= 0) {
-    // The line dropped: rz is let read what had reached it (its pipe holds up to a megabyte)
-    // and write it, so that the next attempt resumes from there; it is ended before it sees
-    // the end of its input, at which it would remove what it wrote.
-    int unread = 0;
-    for (int waited = 0; waited < 200 && ioctl(toChild, FIONREAD, &unread) == 0 && unread > 0; ++waited) usleep(10000);
-    usleep(50000);
-  }
-  kill(pid, SIGKILL);  // ended already, or given up: what it has written is removed or kept apart
+  kill(pid, SIGKILL);  // ended already, or given up: what it has written is removed anyway
   if (toChild >= 0) close(toChild);
   close(fromChild);
   int status = 0;

@@ -111,10 +111,6 @@ bool upperIsValid83(std::string_view name) {
   return isValid83(std::string_view(upper, name.size()));
 }
 
-// A name's DOS name where it has no case twin and no alias ties: itself in upper case where it
-// can, else its alias.
-std::string untiedDosName(std::string_view name) { return upperIsValid83(name) ? asciiUpperCase(name) : hostAlias(name); }
-
 // One pass over a host directory: visit(name, isDirectory) for every regular file and
 // directory, "." and ".." left out. The file system's entry type is used where it gives one;
 // links and unknown types are followed with a stat, and broken links, FIFOs, sockets and
@@ -314,12 +310,13 @@ bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_
   // One pass: each name is offered under the DOS name it has unless it has a case twin or its
   // alias ties, while the facts that tell are gathered; the rest of the directory is only hashed.
   FactsGatherer gatherer;
+  const NamingFacts untied;  // no twin and no tie, as the names are offered
   const bool read = visitHostEntries(hostDirectory, [&](std::string_view name, bool directory) {
     gatherer.add(name);
     if (!taking) return;
     // The attributes that a take can judge without a stat; the rest only for what is kept.
     const unsigned char quick = (directory ? attrDirectory : attrArchive) | (name[0] == '.' ? attrHidden : 0);
-    offer({untiedDosName(name), std::string(name), quick}, true);
+    offer({plainDosName(untied, name), std::string(name), quick}, true);
   });
   if (!read || gatherer.finish().ties) {  // rare: offered again, the names from the full assignment
     kept.clear();

@@ -1,8 +1,9 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-BUILD      ?= build
-TEST_BUILD ?= build-test
-JOBS       ?= $(shell nproc)
-DEMO_DIR   ?= run/demo
+BUILD              ?= build
+TEST_BUILD         ?= build-test
+RELEASE_TEST_BUILD ?= build-release
+JOBS               ?= $(shell nproc)
+DEMO_DIR           ?= run/demo
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
@@ -31,10 +32,11 @@ run: build
 demo-reset: build
 	@scripts/make-demo $(BUILD) $(DEMO_DIR) --reset
 
-# Build with AddressSanitizer and UBSan and run every test, replay every fuzz target's kept
-# corpus, and check that no test left a process running: one line at the end sums it up.
+# Build with AddressSanitizer and UBSan and run every test, run the server tests on a release
+# build too, replay every fuzz target's kept corpus, and check that no test left a process
+# running: one line at the end sums it up.
 test: deps
-	@scripts/run-tests $(TEST_BUILD) $(FUZZ_BUILD) $(JOBS)
+	@scripts/run-tests $(TEST_BUILD) $(RELEASE_TEST_BUILD) $(FUZZ_BUILD) $(JOBS)
 
 # Each fuzz target for FUZZ_SECONDS from its kept corpus; FUZZ_SECONDS=0 only replays the corpus.
 fuzz: deps

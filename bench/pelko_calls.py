@@ -115,18 +115,21 @@ process, port = start_board()
 try:
     home = caller(port)
     overhead = statistics.median(timed_call(home, "ONE.BIN") for _ in range(7))
-    # Taken in turns, eleven of each, the fastest of each compared: on a shared machine the
-    # slower runs measure the neighbours.
+    # Taken in turns, 31 of each, the fastest of each compared: on a shared machine the slower
+    # runs measure the neighbours (and where the scheduler put the four processes of a call
+    # against the two of a pair); the medians are shown beside them.
     calls, pairs = [], []
-    for _ in range(11):
+    for _ in range(31):
         calls.append(timed_call(home, "BIG.BIN"))
         pairs.append(pipe_pair(os.path.join(work, "board", "FILES", "BIG.BIN")))
     big_time, pipes = min(calls), min(pairs)
     cpu = [call_cpu(home, "BIG.BIN") for _ in range(3)]
     own, rz = statistics.median(c[0] for c in cpu), statistics.median(c[1] for c in cpu)
     print(f"Pelko: a call (1-byte download) {overhead * 1000:.1f} ms, median of 7 (goal <= 30 ms).")
-    print(f"Pelko: 50 MB download {(big_time - overhead) * 1000:.0f} ms beyond the call, the fastest of 11; sz into rz through pipes "
-          f"{pipes * 1000:.0f} ms, the fastest of 11; ratio {(big_time - overhead) / pipes:.2f} (goal <= 1.05).")
+    print(f"Pelko: 50 MB download {(big_time - overhead) * 1000:.0f} ms beyond the call, the fastest of 31; sz into rz through pipes "
+          f"{pipes * 1000:.0f} ms, the fastest of 31; ratio {(big_time - overhead) / pipes:.2f} (goal <= 1.05); the medians "
+          f"{(statistics.median(calls) - overhead) * 1000:.0f} ms and {statistics.median(pairs) * 1000:.0f} ms, "
+          f"{(statistics.median(calls) - overhead) / statistics.median(pairs):.2f}.")
     print(f"Pelko: CPU in the 50 MB download {own * 1000:.0f} ms of its own, its rz's {rz * 1000:.0f} ms; ratio "
           f"{own / rz:.2f} (goal <= 0.5).")
 finally:

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ namespace {
 constexpr size_t backlogMost = 256 * 1024;
 // How often the files that rz writes are looked at for progress, and the progress shown.
 constexpr long long progressLookMs = 250;
+constexpr int roomyPipeBytes = 1 << 20;
 
 // A queue of bytes whose reads cost nothing that grows with what it holds: what was taken is
 // only cut off once it is more than half of the buffer.
@@ -42,6 +44,24 @@ struct Backlog {
     if (at == bytes.size()) bytes.clear(), at = 0;
   }
 };
+
+// When the line drops in the middle of a file, rz is let take what had come (what its pipe holds
+// and what waits for it) and write it, so that the next attempt resumes from there: two seconds at
+// most. It is ended after that, before it sees the end of its input, at which it would remove
+// what it wrote.
+void letReceiverTakeWhatCame(int toChild, Backlog& forChild) {
+  for (int waited = 0; waited < 200; ++waited) {
+    if (forChild.size() > 0) {
+      const ssize_t written = write(toChild, forChild.view().data(), forChild.size());
+      if (written > 0) forChild.drop(static_cast<size_t>(written));
+      else if (errno != EAGAIN && errno != EINTR) return;  // it has ended already
+    }
+    int unread = 0;
+    if (forChild.size() == 0 && (ioctl(toChild, FIONREAD, &unread) != 0 || unread == 0)) break;
+    usleep(10000);
+  }
+  usleep(50000);  // for its last read to reach the disk
+}
 
 // What a receiving rz has written so far: the files in its directory and their bytes.
 long long receivedSoFar(const std::string& directory) {
@@ -91,6 +111,12 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   int toChild = started.input, fromChild = started.output, childErrors = started.errors;
   fcntl(toChild, F_SETFL, O_NONBLOCK);
   fcntl(childErrors, F_SETFL, O_NONBLOCK);
+  // A full pipe whose reader still takes is topped up every millisecond rather than each time it
+  // reads: a wake-up of Pelko at each read (on another CPU) costs a fast rz more than the read.
+  // That needs a pipe that lasts a millisecond of a fast line; where it cannot have one, Pelko
+  // waits for room at each read as before.
+  const bool roomyPipe = fcntl(toChild, F_SETPIPE_SZ, roomyPipeBytes) >= roomyPipeBytes;
+  bool pipeWasFull = false;  // the last write filled the pipe, and took something
   TransferEnd end{transfer.receiving};
   TransferProgress progress;
   std::string receivingName;  // the file rz is receiving now
@@ -141,14 +167,15 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   while (childOutputOpen || forBoard.size() > 0) {
     if (stopRequested) break;
     const bool boardOpen = !linkClosed(link), wantBoard = boardOpen && forChild.size() < backlogMost;
+    const bool topUpByClock = roomyPipe && pipeWasFull && toChild >= 0 && forChild.size() > 0;
     pollfd watched[4] = {
         {linkDescriptor(link), static_cast<short>((wantBoard ? POLLIN : 0) |
                                                   (forBoard.size() > 0 && !boardFull ? POLLOUT : 0)), 0},  // a board may still take after its EOF
         {fromChild, static_cast<short>(childOutputOpen && forBoard.size() < backlogMost ? POLLIN : 0), 0},
-        {toChild, static_cast<short>(forChild.size() > 0 ? POLLOUT : 0), 0},
+        {toChild, static_cast<short>(forChild.size() > 0 && !topUpByClock ? POLLOUT : 0), 0},
         {childErrors, POLLIN, 0}};
     const bool buffered = wantBoard && linkHasBuffered(link);  // read already, and waiting
-    int ready = poll(watched, 4, buffered ? 0 : 250);
+    int ready = poll(watched, 4, buffered ? 0 : topUpByClock ? 1 : 250);
     if (buffered) watched[0].revents |= POLLIN, ready = std::max(ready, 1);
     boardFull = false;
     if (ready < 0 && errno != EINTR) break;
@@ -167,7 +194,7 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       close(toChild);  // the board has hung up after its side was done: nothing more comes
       toChild = -1;
     }
-    if (ready <= 0) continue;
+    if (ready <= 0 && !topUpByClock) continue;
     const bool fromBoard = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
     if (fromBoard) {
       std::string data;
@@ -179,9 +206,10 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
     }
     // What the board sent goes on to the program at once, not after another poll (the pipe is
     // non-blocking: a full one takes nothing now).
-    if (toChild >= 0 && forChild.size() > 0 && (fromBoard || (watched[2].revents & (POLLOUT | POLLERR)) != 0)) {
+    if (toChild >= 0 && forChild.size() > 0 && (fromBoard || topUpByClock || (watched[2].revents & (POLLOUT | POLLERR)) != 0)) {
       const std::string_view bytes = forChild.view();
       const ssize_t written = write(toChild, bytes.data(), bytes.size());
+      pipeWasFull = written > 0 && static_cast<size_t>(written) < bytes.size();
       if (written > 0) forChild.drop(static_cast<size_t>(written));
       else if (written < 0 && errno != EAGAIN && errno != EINTR) {
         close(toChild);  // the program has stopped reading: it is ending
@@ -217,7 +245,8 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       else if (got == 0) close(childErrors), childErrors = -1;
     }
   }
-  kill(pid, SIGKILL);  // ended already, or given up: what it has written is removed anyway
+  if (hungUp && transfer.receiving && toChild >= 0) letReceiverTakeWhatCame(toChild, forChild);
+  kill(pid, SIGKILL);  // ended already, or given up: what it has written is removed or kept apart
   if (toChild >= 0) close(toChild);
   close(fromChild);
   int status = 0;

@@ -120,7 +120,9 @@ grep -q '^Failed.  Exit code 12.$' "$work/home/PELKO.LOG" && pass || fail "PELKO
 [ ! -e "$work/home/PELKO/TESTBBS.TXT" ] && pass || fail "a list cut off at the limit was kept"
 
 # An rz that is held up (SIGSTOP, as a slow disk would) does not make Pelko hold what the
-# board sends: its memory stays where it was while the board has far more to send.
+# board sends: once it has filled what it holds for rz, its memory stays where it was while the
+# board has far more to send (measured from then, not from before the stop, which would count
+# what a loaded machine lets through between the two).
 truncate -s 400M "$work/files/HUGE.DAT"
 start_board fast
 rm "$work/files/HUGE.DAT"
@@ -130,8 +132,9 @@ rz_pid=
 for _ in $(seq 200); do rz_pid=$(pgrep -P "$caller_pid" -x rz) && break; sleep 0.05; done
 sleep 0.5
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$caller_pid/status"; }
-before=$(rss_kb)
 kill -STOP "$rz_pid"
+sleep 0.5
+before=$(rss_kb)
 sleep 3
 after=$(rss_kb)
 kill -CONT "$rz_pid"

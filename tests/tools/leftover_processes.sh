@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Fails, naming them, when processes that this run of the tests started are still running after
-# it: anything run from its build tree (Kestrin, Pelko, the test board, the stand-ins), and the
+# it: anything run from its build trees (Kestrin, Pelko, the test board, the stand-ins), and the
 # outside tools the tests start that carry the run's mark in their environment
 # (KESTRIN_TEST_RUN, which scripts/run-tests sets), begun after the stamp file was written. A
 # run beside it on the same machine is not this one. They are then ended, so that one run's
 # leftovers do not trouble the next.
 #
-# usage: leftover_processes.sh BUILD_DIRECTORY STAMP_FILE
+# usage: leftover_processes.sh STAMP_FILE BUILD_DIRECTORY...
 set -uo pipefail
-build_dir=$(realpath "$1") stamp=$2 mark="KESTRIN_TEST_RUN=${KESTRIN_TEST_RUN:-none}"
+stamp=$1 mark="KESTRIN_TEST_RUN=${KESTRIN_TEST_RUN:-none}"
+shift
+build_dirs=()
+for dir in "$@"; do build_dirs+=("$(realpath "$dir")"); done
 tools=" screen tmux sshd in.telnetd inetd Xvfb xterm kitty rz sz less unzip "
 clock_ticks=$(getconf CLK_TCK)
 boot=$(awk '/^btime/ {print $2}' /proc/stat)
@@ -22,7 +25,9 @@ for dir in /proc/[0-9]*; do
   [ -n "$started" ] && [ $((boot + started / clock_ticks)) -ge "$since" ] || continue
   exe=$(readlink "$dir/exe" 2>/dev/null) || continue
   name=${exe##*/}
-  if [[ $exe == "$build_dir"/* ]] ||
+  from_build=false
+  for dir in "${build_dirs[@]}"; do [[ $exe == "$dir"/* ]] && from_build=true; done
+  if $from_build ||
      { [[ $tools == *" $name "* ]] && tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "$mark"; }; then
     left+=("$pid")
   fi

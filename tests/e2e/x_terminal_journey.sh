@@ -32,9 +32,11 @@ cp -R "$demo"/. "$work"/
 cp "$help" "$work"/
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > ARGS\n' >"$work/pelko"
 chmod +x "$work/pelko"
-# Xvfb picks a display that is free and says which (no two journeys can clash on one).
+# Xvfb picks a display that is free and says which (no two journeys can clash on one). It does
+# not reset when its last client leaves: a connection made while it resets is refused (on a
+# loaded machine the xdotool after the first one could meet that).
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

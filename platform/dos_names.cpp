@@ -49,9 +49,10 @@ void aliasParts(std::string_view hostName, std::string& stem, std::string& exten
   extension = sanitized(ext, 3);
 }
 
-// Read-only when the user cannot write it, judged from the mode bits (one stat per entry).
+// Read-only when the user cannot write it, judged from the mode bits (one stat per entry). The
+// user is asked for each time, not kept: a child that became another user judges as that user.
 bool writable(const struct stat& info) {
-  static const uid_t user = geteuid();
+  const uid_t user = geteuid();
   if (user == 0) return true;
   if (info.st_uid == user) return info.st_mode & S_IWUSR;
   return info.st_mode & (S_IWGRP | S_IWOTH);

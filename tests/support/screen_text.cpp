@@ -41,6 +41,6 @@ bool allAttr(int top, int left, int bottom, int right, TextAttribute attr) {
 }
 
 void freshToolkit() {
+  resetToolkitState();  // first: closing the windows a test before left puts back what they covered
   startHeadlessConsole();
-  resetToolkitState();
 }

@@ -115,21 +115,20 @@ process, port = start_board()
 try:
     home = caller(port)
     overhead = statistics.median(timed_call(home, "ONE.BIN") for _ in range(7))
-    # Taken in turns, 31 of each, the fastest of each compared: on a shared machine the slower
-    # runs measure the neighbours (and where the scheduler put the four processes of a call
-    # against the two of a pair); the medians are shown beside them.
+    # Taken in turns, 31 of each: the figure is the median of the ratios of each call to the
+    # pair beside it, which a machine whose speed drifts during the run moves least (the fastest
+    # of each and the medians of each move by more than the goal's margin from run to run here).
     calls, pairs = [], []
     for _ in range(31):
-        calls.append(timed_call(home, "BIG.BIN"))
+        calls.append(timed_call(home, "BIG.BIN") - overhead)
         pairs.append(pipe_pair(os.path.join(work, "board", "FILES", "BIG.BIN")))
-    big_time, pipes = min(calls), min(pairs)
+    paired = statistics.median(call / pair for call, pair in zip(calls, pairs))
     cpu = [call_cpu(home, "BIG.BIN") for _ in range(3)]
     own, rz = statistics.median(c[0] for c in cpu), statistics.median(c[1] for c in cpu)
     print(f"Pelko: a call (1-byte download) {overhead * 1000:.1f} ms, median of 7 (goal <= 30 ms).")
-    print(f"Pelko: 50 MB download {(big_time - overhead) * 1000:.0f} ms beyond the call, the fastest of 31; sz into rz through pipes "
-          f"{pipes * 1000:.0f} ms, the fastest of 31; ratio {(big_time - overhead) / pipes:.2f} (goal <= 1.05); the medians "
-          f"{(statistics.median(calls) - overhead) * 1000:.0f} ms and {statistics.median(pairs) * 1000:.0f} ms, "
-          f"{(statistics.median(calls) - overhead) / statistics.median(pairs):.2f}.")
+    print(f"Pelko: 50 MB download beyond the call against sz into rz through pipes, 31 of each taken in turns: the median "
+          f"of the ratios {paired:.2f} (goal <= 1.05); the medians {statistics.median(calls) * 1000:.0f} ms and "
+          f"{statistics.median(pairs) * 1000:.0f} ms, the fastest {min(calls) * 1000:.0f} ms and {min(pairs) * 1000:.0f} ms.")
     print(f"Pelko: CPU in the 50 MB download {own * 1000:.0f} ms of its own, its rz's {rz * 1000:.0f} ms; ratio "
           f"{own / rz:.2f} (goal <= 0.5).")
 finally:

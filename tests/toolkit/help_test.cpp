@@ -57,6 +57,7 @@ struct Help : ProgramTest {
         {11, "Rows", "^a long reference of 30 chars.^\n"
                      "^ab^          ^cdefgh^\n"
                      "              ^y^\n*E\n"},
+        {12, "Long", std::string(79, 'x') + "\n^One^\n*E\n"},
         {10, "Full", [] {
            std::string t;
            for (int i = 1; i <= 17; ++i) t += "line " + std::to_string(i) + (i == 17 ? " ^One^\n" : "\n");
@@ -149,6 +150,18 @@ TEST_F(Help, ReferencesStandAtTheirColumnsInTheSelectColours) {
   EXPECT_TRUE(allAttr(4, 18, 4, 21, 0x1F));  // the bar on the first, at column 9
   EXPECT_TRUE(allAttr(4, 27, 4, 31, 0x4F));  // the second at column 18
   EXPECT_TRUE(allAttr(4, 9, 4, 17, 0x40));
+}
+
+// A stored line is read in pieces of 79 bytes: 79 characters and their line feed are two lines
+// (the second empty), so a reference on the line after them is placed on the third.
+TEST_F(Help, ALineLongerThanAStoredLineCountsAsTwoForTheReferencesBelowIt) {
+  currentHelpCategory = 12;
+  EXPECT_THROW(showHelp(), HeadlessKeysExhausted);
+  EXPECT_EQ(insideRow(0), std::string(62, 'x'));
+  EXPECT_EQ(insideRow(1), std::string(17, 'x') + std::string(45, ' '));  // wrapped onto the next row
+  EXPECT_EQ(insideRow(2).substr(0, 4), "One ");
+  EXPECT_TRUE(allAttr(6, 9, 6, 11, 0x1F));  // the bar on its word
+  EXPECT_TRUE(allAttr(5, 9, 5, 11, 0x40));
 }
 
 TEST_F(Help, OnAMonochromeDisplayTheBarIsTheReversedMappedSelectColour) {

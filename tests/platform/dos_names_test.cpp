@@ -286,3 +286,33 @@ TEST_F(DosFileSystem, ThePickersListingNamesEntriesAsTheWholeDirectoryShowsThem)
   EXPECT_NE(names["Long File Name.text"], "LONG~LD3.TEX");
 }
 }  // namespace
+
+namespace {
+// The search offers the entries once where no twin and no tie turns up, however many long
+// names there are; only a twin or a tie makes it offer them again.
+TEST_F(DosFileSystem, TheSearchStartsOverOnlyForATwinOrATie) {
+  const struct {
+    const char* kind;
+    std::vector<std::string> extra;
+    int startsOver;
+  } cases[] = {
+      {"long names only", {}, 0},
+      {"a case twin", {"LONG NAME 7.TEXT"}, 1},
+      {"a tie", {"@alias of 3"}, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string sub = std::string(c.kind).substr(0, 6);
+    std::filesystem::create_directory(directory + "/" + sub);
+    for (int i = 0; i < 20; ++i) writeBytes(sub + "/long name " + std::to_string(i) + ".text", "x");
+    for (std::string name : c.extra) {
+      if (name == "@alias of 3") name = dosNames(directory + "/" + sub)["long name 3.text"];
+      writeBytes(sub + "/" + name, "x");
+    }
+    int startsOver = 0;
+    std::vector<DosEntry> kept;
+    ASSERT_TRUE(searchHostDirectory(directory + "/" + sub, true, 100, [](const DosEntry&) { return 1; }, [&] { ++startsOver; }, kept));
+    EXPECT_EQ(startsOver, c.startsOver) << c.kind;
+    EXPECT_EQ(kept.size(), 20 + c.extra.size()) << c.kind;
+  }
+}
+}  // namespace

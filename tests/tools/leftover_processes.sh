@@ -11,7 +11,7 @@ set -uo pipefail
 stamp=$1 mark="KESTRIN_TEST_RUN=${KESTRIN_TEST_RUN:-none}"
 shift
 build_dirs=()
-for dir in "$@"; do build_dirs+=("$(realpath "$dir")"); done
+for tree in "$@"; do build_dirs+=("$(realpath "$tree")"); done
 tools=" screen tmux sshd in.telnetd inetd Xvfb xterm kitty rz sz less unzip "
 clock_ticks=$(getconf CLK_TCK)
 boot=$(awk '/^btime/ {print $2}' /proc/stat)
@@ -26,7 +26,7 @@ for dir in /proc/[0-9]*; do
   exe=$(readlink "$dir/exe" 2>/dev/null) || continue
   name=${exe##*/}
   from_build=false
-  for dir in "${build_dirs[@]}"; do [[ $exe == "$dir"/* ]] && from_build=true; done
+  for tree in "${build_dirs[@]}"; do [[ $exe == "$tree"/* ]] && from_build=true; done
   if $from_build ||
      { [[ $tools == *" $name "* ]] && tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "$mark"; }; then
     left+=("$pid")

@@ -285,9 +285,7 @@ TEST_F(DosFileSystem, ThePickersListingNamesEntriesAsTheWholeDirectoryShowsThem)
   EXPECT_EQ(names["Long File Name.text"], dosNames(directory)["Long File Name.text"]);
   EXPECT_NE(names["Long File Name.text"], "LONG~LD3.TEX");
 }
-}  // namespace
 
-namespace {
 // The search offers the entries once where no twin and no tie turns up, however many long
 // names there are; only a twin or a tie makes it offer them again.
 TEST_F(DosFileSystem, TheSearchStartsOverOnlyForATwinOrATie) {

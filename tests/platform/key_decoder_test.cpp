@@ -44,6 +44,8 @@ const Case legacyCases[] = {
     {"f5_linux_console", "\x1b[[E", 0x3F00},
     {"f3_csi", "\x1b[13~", keyF3}, {"f4_csi", "\x1b[14~", keyF4},
     {"alt_f1", "\x1b[1;3P", keyAltF1},
+    {"f10_csi", "\x1b[21~", 0x4400}, {"f11_csi", "\x1b[23~", 0x8500}, {"f12_csi", "\x1b[24~", 0x8600},
+    {"shift_f11", "\x1b[23;2~", 0x8700}, {"ctrl_f12", "\x1b[24;5~", 0x8A00},
     {"up", "\x1b[A", keyUp}, {"down", "\x1b[B", keyDown},
     {"right", "\x1b[C", keyRight}, {"left", "\x1b[D", keyLeft},
     {"up_ss3", "\x1bOA", keyUp}, {"down_ss3", "\x1bOB", keyDown},

@@ -43,6 +43,12 @@ BoardRead blankEntry(BoardRead why) {
   boardRecord = BoardRecord{};
   return why;
 }
+
+// Reads and saves go to the file that the name names now: the open one is reopened when another
+// program replaced or removed it since (a save into the unlinked file would be lost).
+void reopenIfReplaced() {
+  if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
+}
 }  // namespace
 
 void createMissingBoardFile() {
@@ -77,20 +83,15 @@ BoardRead readEntry(int n) {
 }
 
 bool readBoard(int n) {
-  if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
+  reopenIfReplaced();
   if (readEntry(n) != BoardRead::Unreadable) return true;
   showErrorBox(shownFileName, "Could not be read.");
   return false;
 }
 
 bool writeBoard() {
-  // Replaced since it was opened (another program moved a file there): the save goes into
-  // the file that is there now, not into the unlinked one, where it would be lost.
-  if (!handleNamesFile(boardFile, boardFileName)) openBoardFile();
-  if (handleNamesFile(boardFile, boardFileName) &&
-      writeRecord(boardFile, recordOffset, &boardRecord, sizeof boardRecord)) {
-    return true;
-  }
+  reopenIfReplaced();
+  if (boardFile != noFile && writeRecord(boardFile, recordOffset, &boardRecord, sizeof boardRecord)) return true;
   showErrorBox(shownFileName, "Could not be written.");
   return false;
 }

@@ -92,36 +92,21 @@ TEST_F(BoardEditor, SavingAnEntryPastTheEndExtendsTheFile) {
   EXPECT_STREQ(recordBytes(15).c_str(), "");  // a blank entry: no other board's number
   EXPECT_EQ(recordBytes(14), std::string(159, '\0'));
 }
-}  // namespace
-
-namespace {
-std::string replacedBy;  // the host path of a KESTRIN.DAT that another program moves in
-std::string boardFilePath;
-// Another program replaces KESTRIN.DAT (mv on the same disk) while the editor's form is shown.
-void replaceBoardFileOnceTheFormShows(const ScreenCells&, const CursorState&) {
-  if (replacedBy.empty() || screenText(9, 31, 49) != "Update BBS Listing.") return;
-  std::rename(replacedBy.c_str(), boardFilePath.c_str());
-  replacedBy.clear();
-}
-}  // namespace
-
 // A save after KESTRIN.DAT was replaced goes into the file that is there now, not into the one
 // that was unlinked, where it would be lost without a word.
 TEST_F(BoardEditor, ASaveAfterAnotherProgramReplacedTheBoardFileGoesIntoTheNewOne) {
   createMissingBoardFile();
   std::string other = fileBytes("KESTRIN.DAT");
   other.replace(136 + 159, 5, std::string("Other", 5));  // entry 2 of the new file differs
-  writeBytes("NEW.DAT", other);
-  replacedBy = directory + "/NEW.DAT";
-  boardFilePath = directory + "/KESTRIN.DAT";
-  setHeadlessFrameHook(replaceBoardFileOnceTheFormShows);
+  replaceFileOnceShown(directory + "/KESTRIN.DAT", other, 9, 31, "Update BBS Listing.");  // while the form shows
   openEntry(1);
   headlessKeys({keyCtrlU});
   headlessType("saved here");
   headlessKeys({keyEnter, keyEnter, keyEsc});
   EXPECT_EQ(runKestrin(), -1);
   setHeadlessFrameHook(nullptr);
-  EXPECT_TRUE(replacedBy.empty());  // the other program did replace it
+  EXPECT_TRUE(fileReplaced());  // the other program did replace it
   EXPECT_EQ(recordBytes(1).substr(136, 10), "Saved Here");
   EXPECT_EQ(recordBytes(2).substr(136, 5), "Other");  // the rest is the new file's
 }
+}  // namespace

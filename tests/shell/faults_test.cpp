@@ -257,8 +257,6 @@ TEST_F(Faults, ChildThatNeverReadsItsInputDoesNotHangThePipe) {
   EXPECT_EQ(runCommandLine("yes | head -c 10 > OUT.TXT"), 0);
   EXPECT_EQ(fileBytes("OUT.TXT"), "y\ny\ny\ny\ny\n");
 }
-}  // namespace
-
 // A user command run from inside the retry form or the board editor that removes KESTRIN.DAT:
 // the box says so, a fresh file is made, and the entry that was picked keeps its own record,
 // so the retry dials its number and the editor saves its name (not the empty default's).
@@ -303,20 +301,6 @@ TEST_F(Faults, BoardFileRemovedFromInsideAFormKeepsThePickedEntry) {
   }
 }
 
-namespace {
-std::string changedBoardFile;  // the bytes another program writes while the main menu shows
-std::string boardFileToChange;
-void changeBoardFileAtTheMainMenu(const ScreenCells&, const CursorState&) {
-  if (changedBoardFile.empty() || screenText(10, 55, 69) != "View File List ") return;
-  const std::string moved = boardFileToChange + ".new";
-  FILE* out = std::fopen(moved.c_str(), "wb");
-  std::fwrite(changedBoardFile.data(), 1, changedBoardFile.size(), out);
-  std::fclose(out);
-  std::rename(moved.c_str(), boardFileToChange.c_str());
-  changedBoardFile.clear();
-}
-}  // namespace
-
 // KESTRIN.DAT changed by another program while the main menu waits: a picker opened after it
 // lists the boards as they are now.
 TEST_F(Faults, APickerListsTheBoardsAsAnotherProgramLeftThem) {
@@ -324,13 +308,13 @@ TEST_F(Faults, APickerListsTheBoardsAsAnotherProgramLeftThem) {
   BoardRecord other{};
   std::strcpy(other.name, "Changed Board");
   std::strcpy(other.number, "1-999-555-0100");
-  changedBoardFile.assign(reinterpret_cast<const char*>(&other), sizeof other);
-  boardFileToChange = directory + "/KESTRIN.DAT";
-  setHeadlessFrameHook(changeBoardFileAtTheMainMenu);
+  replaceFileOnceShown(directory + "/KESTRIN.DAT", std::string(reinterpret_cast<const char*>(&other), sizeof other), 10, 55,
+                       "View File List ");  // while the main menu waits
   headlessPause(100);
   headlessType("g");
   EXPECT_EQ(runKestrin(), -1);
   setHeadlessFrameHook(nullptr);
-  EXPECT_TRUE(changedBoardFile.empty());
+  EXPECT_TRUE(fileReplaced());
   EXPECT_EQ(screenText(3, 2, 45), " 1.  Changed Board           1-999-555-0100 ");
 }
+}  // namespace

@@ -125,6 +125,30 @@ void asUserWhoCannotWrite(const std::function<void()>& check) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check as another user failed";
 }
 
+namespace {
+struct Replacement {
+  std::string path, bytes, text;
+  int row = 0, left = 0;
+  bool done = false;
+} replacement;
+
+void replaceWhenShown(const ScreenCells&, const CursorState&) {
+  const int right = replacement.left + static_cast<int>(replacement.text.size()) - 1;
+  if (replacement.done || screenText(replacement.row, replacement.left, right) != replacement.text) return;
+  const std::string beside = replacement.path + ".new";
+  std::ofstream(beside, std::ios::binary) << replacement.bytes;
+  std::rename(beside.c_str(), replacement.path.c_str());
+  replacement.done = true;
+}
+}  // namespace
+
+void replaceFileOnceShown(const std::string& path, const std::string& bytes, int row, int left, const std::string& text) {
+  replacement = Replacement{path, bytes, text, row, left, false};
+  setHeadlessFrameHook(replaceWhenShown);
+}
+
+bool fileReplaced() { return replacement.done; }
+
 int openDescriptorsOf(const std::string& path) {
   int count = 0;
   DIR* fds = opendir("/proc/self/fd");

@@ -34,6 +34,12 @@ struct ProgramTest : testing::Test {
 // to all. What fails there fails the test.
 void asUserWhoCannotWrite(const std::function<void()>& check);
 
+// Another program replaces the file at path with bytes (written beside it, then moved over it,
+// as mv does) at the first frame that shows text at row from column left; until the frame hook
+// is set again. fileReplaced() tells whether it has.
+void replaceFileOnceShown(const std::string& path, const std::string& bytes, int row, int left, const std::string& text);
+bool fileReplaced();
+
 // The number of open descriptors of this process that refer to the named file.
 int openDescriptorsOf(const std::string& path);
 

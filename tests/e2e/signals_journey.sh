@@ -8,19 +8,23 @@ kestrin=$1
 source "$(dirname "$0")/lib.sh"
 passed=0
 
-# A directory whose listing keeps the picker busy for a while: 100,000 long names.
-mkdir "$work/big"
-python3 -c "
-import hashlib
-for i in range(100000): print(hashlib.md5(str(i).encode()).hexdigest()[:12] + '_long_name.dat')
-" | (cd "$work/big" && xargs touch)
-cp -R "$work/big" "$work/timing"
+# Directories of long names that keep the picker busy while it lists them.
+make_names() {  # folder, first, count
+  mkdir -p "$work/$1"
+  python3 - "$work/$1" "$2" "$3" <<'PY'
+import hashlib, os, sys
+folder, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+for i in range(first, first + count):
+    open(os.path.join(folder, hashlib.md5(str(i).encode()).hexdigest()[:12] + "_long_name.dat"), "w").close()
+PY
+}
+timed=100000
+make_names timing 0 $timed
 write_default_config root
-mv "$work/KESTRIN.CFG" "$work/big/"
-cp "$work/big/KESTRIN.CFG" "$work/timing/"
+cp "$work/KESTRIN.CFG" "$work/timing/"
 start_shell
 
-# Enter on the file mask: the listing starts. Prints how long until the picker drew.
+# Enter on the file mask: the listing starts.
 list_big() {  # directory
   type_line "cd $work/$1 && clear && $kestrin; echo status=\$?; stty -a | grep -o -- ' -*icanon' | head -1"
   wait_for 'View File List' || fail "no main menu"
@@ -31,10 +35,19 @@ list_big() {  # directory
 list_big timing
 started=$(date +%s%N)
 for _ in $(seq 1200); do screen | grep -q 'Edit File Mask' || break; sleep 0.05; done
-listing=$((($(date +%s%N) - started) / 1000000))
-[ "$listing" -ge 1500 ] || fail "the listing took $listing ms, too short to show a signal taken mid-way: give the test more names"
+took=$((($(date +%s%N) - started) / 1000000))
 tm send-keys Escape Escape
 wait_for '^status=0' || fail "Kestrin did not end after the timing run"
+
+# The directory for the signal: as many names as this machine lists in about three seconds at
+# the rate just measured (the listing grows at least linearly with the names), so a signal
+# 0.3 s in comes mid-way on any machine.
+names=$((timed * 3000 / (took > 0 ? took : 1)))
+[ "$names" -gt "$timed" ] || names=$timed
+listing=$((took * names / timed))
+mv "$work/timing" "$work/big"
+make_names big $timed $((names - timed))
+echo "listing $took ms for $timed names; $names names for the signal" >&2
 
 # The same listing, SIGTERM 0.3 s into it: Kestrin must end long before the listing would.
 list_big big

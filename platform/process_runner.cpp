@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <strings.h>
 
@@ -20,19 +21,27 @@
 #include "platform/user_shell.h"
 
 namespace {
-bool isExecutableFile(const std::string& path) {
+// When the first download series began (by the clock that stamps files), or 0 before one.
+timespec downloadsBegan{};
+
+bool before(const timespec& a, const timespec& b) { return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec); }
+
+// A program that can be run; where `trusted` is false, only one that was there, unchanged,
+// before the first download series began: a board's file may have landed in that directory.
+bool isExecutableFile(const std::string& path, bool trusted = true) {
   struct stat info{};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0 &&
+         (trusted || downloadsBegan.tv_sec == 0 || before(info.st_ctim, downloadsBegan));
 }
 
 // The executable entry of a host directory named like the given name, exactly or without case.
-std::string findInDirectory(const std::string& directory, const std::string& name) {
-  if (isExecutableFile(directory + "/" + name)) return directory + "/" + name;
+std::string findInDirectory(const std::string& directory, const std::string& name, bool trusted) {
+  if (isExecutableFile(directory + "/" + name, trusted)) return directory + "/" + name;
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return {};
   std::string found;
   while (dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0 && isExecutableFile(directory + "/" + entry->d_name) &&
+    if (strcasecmp(entry->d_name, name.c_str()) == 0 && isExecutableFile(directory + "/" + entry->d_name, trusted) &&
         (found.empty() || found > entry->d_name)) {
       found = entry->d_name;
     }
@@ -207,14 +216,22 @@ std::string findProgram(std::string_view name, bool withDosExtensions) {
     names.push_back(plain + ".COM");
     names.push_back(plain + ".EXE");
   }
+  const std::string here = hostCurrentDirectory();
   for (const std::string& directory : searchDirectories()) {
+    const bool trusted = directory != here && directory != ".";  // where downloads may land
     for (const std::string& candidate : names) {
-      const std::string found = findInDirectory(directory, candidate);
+      const std::string found = findInDirectory(directory, candidate, trusted);
       if (!found.empty()) return found;
     }
   }
   return {};
 }
+
+void noteDownloadsBegin() {
+  if (downloadsBegan.tv_sec == 0) clock_gettime(CLOCK_REALTIME_COARSE, &downloadsBegan);
+}
+
+void forgetDownloads() { downloadsBegan = timespec{}; }
 
 int runProgram(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return -1;

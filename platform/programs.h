@@ -20,8 +20,13 @@ bool parseCommandLine(std::string_view line, std::vector<CommandStage>& stages);
 
 // A program's host path: the name as written in the current directory and then along PATH,
 // then without regard to case, then (withDosExtensions) with .COM and .EXE added. A name with a
-// directory part is taken as a path and not looked up along PATH. Empty when not found.
+// directory part is taken as a path and not looked up along PATH. Empty when not found. Once a
+// download series has begun, a program in the current directory counts only when it was there,
+// unchanged, before it (a board's file may have landed there); the search goes on along PATH.
 std::string findProgram(std::string_view name, bool withDosExtensions);
+// Marks the start of the first download series, for findProgram; forgetDownloads clears it.
+void noteDownloadsBegin();
+void forgetDownloads();
 
 // Runs a command line as if typed at a DOS prompt, on the terminal handed over for the time of
 // it, and waits. "COMMAND" alone starts the user's interactive shell, taught EXIT. The exit status of the

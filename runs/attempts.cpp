@@ -95,6 +95,7 @@ int runSeries(const std::vector<std::string>& arguments, int& result) {
   }
   const unsigned total = attemptCount;
   int attempt = 0, key = -1;
+  noteDownloadsBegin();  // from now on a new program in the current directory may be a board's
   do {
     writeStandardOutput("Attempt: " + std::to_string(++attempt) + " ");
     writeStandardOutput("of " + std::to_string(total) + " \n");

@@ -93,6 +93,7 @@ void resetProgram() {
   resetHelpContext();
   resetOperation();
   resetDriveTable();
+  forgetDownloads();
   resetBoardFile();
   resetBoardList();
   resetConfigFile();

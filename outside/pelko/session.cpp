@@ -167,7 +167,9 @@ int receiveFiles(Call& call, const Step& step) {
     return exitSuccess;
   }
   call.pending.insert(0, zmodemStart);
-  const std::string privateDirectory = resumeDirectory(call.downloads.directoryHost, call.number, call.files);
+  const DownloadRules& rules = call.downloads;
+  const std::string privateDirectory = resumeDirectory(rules.directoryHost, call.number, call.files,
+                                                       [&rules](const std::string& name) { return offerRefusal(rules, name).empty(); });
   if (privateDirectory.empty()) {
     say("Cannot write in " + call.downloads.directoryDos + " - check the download directory (pelko config).");
     return exitCannotWrite;
@@ -177,7 +179,6 @@ int receiveFiles(Call& call, const Step& step) {
   // a name Pelko refuses (a path, a hidden name) is skipped before rz sees it. rz runs
   // restricted, which also refuses any file that is there already, unless a part left by an
   // interrupted attempt is to be resumed; it refuses paths either way.
-  const DownloadRules& rules = call.downloads;
   const bool resuming = holdsParts(privateDirectory);
   const ZmodemTransfer transfer{{"rz", "--binary", "--keep-uppercase", resuming ? "--resume" : "--restricted", "--quiet"},
                                 privateDirectory,
@@ -185,6 +186,7 @@ int receiveFiles(Call& call, const Step& step) {
                                 call.transferIdleSeconds,
                                 [&rules](const std::string& name) { return offerRefusal(rules, name); }};
   const bool done = relayZmodem(call.link, call.pending, transfer, why);
+  removeExecution(privateDirectory);
   if (!done && !stopRequested) {
     say("The transfer failed: " + why + "; what came is kept apart, for the next attempt to resume.");
     return exitTransferFailed;
@@ -319,15 +321,21 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
     say("Cannot write in " + settings.downloads + " - check the download directory (pelko config).");
     return exitCannotWrite;
   }
-  // No board may send a file over the lists, the upload lists, the passwords or the settings.
-  std::vector<std::string> guarded{call.listDos, settings.lists + "UP.LST", settings.passwords, settingsFile,
-                                   "PELKO.LOG", "PELKO.OLD"};
+  // No board may send a file over the lists, the upload lists, the passwords, the host keys or
+  // the settings.
+  std::vector<std::string> guarded{call.listDos, settings.lists + "UP.LST", settings.passwords, settings.hostKeys,
+                                   settingsFile, "PELKO.LOG", "PELKO.OLD"};
   for (const std::string& request : requests) {
     if (request.rfind("^@", 0) == 0) guarded.push_back(request.substr(2));
   }
   for (const std::string& name : downloads) call.files += (call.files.empty() ? "" : " ") + name;
   if (!rules.directoryHost.empty()) {
     rules.protectedNames = namesInDirectory(rules.directoryHost, guarded);
+    // Nor a program that Kestrin or Pelko runs by name, wherever the download directory is.
+    for (const char* program : {"PELKO", "LIST", "PKUNZIP"}) {
+      for (const char* extension : {"", ".COM", ".EXE"}) rules.protectedNames.push_back(std::string(program) + extension);
+    }
+    rules.protectedNames.insert(rules.protectedNames.end(), {"RZ", "SZ"});
     removeStaleWork(rules.directoryHost);
     forgetOtherParts(rules.directoryHost, entry.number, call.files);
   }
@@ -365,6 +373,19 @@ SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const s
                   entry.number, false};
 }
 
+namespace {
+// The call's result as said last: a call cut off at CALLLIMIT= is a timeout, whatever step it
+// stopped in.
+int finishCall(const Settings& settings, int result) {
+  if (callLimitPassed) {
+    say("The call took longer than CALLLIMIT= allows (" + std::to_string(settings.callLimitSeconds) + " seconds).");
+    result = exitScriptTimeout;
+  }
+  sayResult(result);
+  return result;
+}
+}  // namespace
+
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests) {
   std::vector<std::string> errors;
   Script script;
@@ -383,13 +404,13 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   if (result != exitSuccess) return result;
 
   std::string why;
+  if (settings.callLimitSeconds > 0) stopAfter(static_cast<unsigned>(settings.callLimitSeconds));
   say("Calling " + entry.number + " at " + entry.address + " ...");
   result = linkConnect(call.link, call.address, sshLogin(settings, entry, call.password), connectSeconds, why);
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(call.link);
-    sayResult(result);
-    return result;
+    return finishCall(settings, result);
   }
   say("Connected.");
   const struct {
@@ -407,6 +428,5 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
     if (result == exitSuccess && loggedOff != exitSuccess && loggedOff != exitNoConnection) result = loggedOff;
   }
   linkClose(call.link);
-  sayResult(result);
-  return result;
+  return finishCall(settings, result);
 }

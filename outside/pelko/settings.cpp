@@ -32,12 +32,17 @@ long numberIn(const std::string& value, long min, long max) {
   return number >= min && number <= max ? number : -1;
 }
 
-// The numbers of the top of PELKO.CFG: the list limit in kilobytes, the idle time in seconds.
+// The numbers of the top of PELKO.CFG: the list limit in kilobytes, the idle time and the call
+// limit in seconds.
 bool setNumber(Settings& settings, const std::string& key, const std::string& value, std::string& why) {
   if (key == "LISTLIMIT") {
     const long kilobytes = numberIn(value, 1, 1024 * 1024);
     if (kilobytes < 0) why = "LISTLIMIT=" + quotedPart(value) + " is not 1 to 1048576 (kilobytes)";
     else settings.listLimit = static_cast<size_t>(kilobytes) * 1024;
+  } else if (key == "CALLLIMIT") {
+    const long seconds = numberIn(value, 0, 86400);
+    if (seconds < 0) why = "CALLLIMIT=" + quotedPart(value) + " is not 0 (no limit) to 86400 (seconds)";
+    else settings.callLimitSeconds = static_cast<int>(seconds);
   } else {
     const long seconds = numberIn(value, 5, 3600);
     if (seconds < 0) why = "TRANSFERIDLE=" + quotedPart(value) + " is not 5 to 3600 (seconds)";
@@ -90,7 +95,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
       else if (key == "BOARDS") slot = &settings.boards;
       else if (key == "PASSWORDS") slot = &settings.passwords;
       else if (key == "HOSTKEYS") slot = &settings.hostKeys;
-      else number = key == "LISTLIMIT" || key == "TRANSFERIDLE";
+      else number = key == "LISTLIMIT" || key == "TRANSFERIDLE" || key == "CALLLIMIT";
     } else {
       if (key == "ADDRESS") slot = &entry->address;
       else if (key == "USER") slot = &entry->user;
@@ -102,7 +107,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
     if (slot == nullptr && !number) {
       errors.push_back(where + "unknown setting " + quotedPart(key) +
                        (entry != nullptr ? " for a board (ADDRESS, USER, SCRIPT, LIST, KEY)"
-                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE come before the boards)"));
+                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT come before the boards)"));
     } else if (std::find(keysSeen.begin(), keysSeen.end(), key) != keysSeen.end()) {
       errors.push_back(where + key + " is set twice" + (entry != nullptr ? " for the board " + entry->number : ""));
     } else if (value.empty()) {
@@ -162,9 +167,9 @@ void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::st
   else if (!parseBoardAddress(entry.address, address))
     errors.push_back(where + "ADDRESS=" + quotedPart(entry.address) + " is not host[:port] nor ssh://host[:port]");
   if (!entry.key.empty() && address.transport != Transport::ssh) errors.push_back(where + "KEY= is for SSH boards (ADDRESS=ssh://...)");
-  if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + entry.key + " was not found");
+  if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + quotedPart(entry.key) + " was not found");
   if (entry.list.empty()) errors.push_back(where + "needs LIST=, the name its new-file list is saved under");
-  else if (!plainDosName(entry.list)) errors.push_back(where + "LIST=" + entry.list + " must be a plain 8.3 name such as NEWFILES.TXT");
+  else if (!plainDosName(entry.list)) errors.push_back(where + "LIST=" + quotedPart(entry.list) + " must be a plain 8.3 name such as NEWFILES.TXT");
   if (entry.script.empty()) {
     errors.push_back(where + "needs SCRIPT=, the file of its login script");
     return;
@@ -196,6 +201,9 @@ std::string settingsTemplate() {
          "; is cut off there), and the seconds a transfer may go without new file data:\r\n"
          "LISTLIMIT=16384\r\n"
          "TRANSFERIDLE=60\r\n"
+         "; The most seconds one call may take, however the board behaves (0 for no limit), so\r\n"
+         "; that one slow board cannot hold a night of calls:\r\n"
+         "CALLLIMIT=0\r\n"
          ";\r\n"
          "; One section per board you call over telnet or SSH, headed by its number exactly as it\r\n"
          "; stands in Kestrin's board directory:\r\n"

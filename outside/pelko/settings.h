@@ -8,6 +8,7 @@
 //   HOSTKEYS=C:\PELKO.HKY   (the SSH boards' host keys, as OpenSSH's known_hosts has them)
 //   LISTLIMIT=16384   (the most a new-file list may hold, in kilobytes)
 //   TRANSFERIDLE=60   (seconds a transfer may go without new file data)
+//   CALLLIMIT=0   (the most seconds a whole call may take; 0 for no limit)
 //   [1-503-555-0142]
 //   ADDRESS=bbs.example.org:23   (or ssh://bbs.example.org[:22] for an SSH board)
 //   USER=JANE DOE
@@ -38,6 +39,7 @@ struct Settings {
   std::string hostKeys = "C:\\PELKO.HKY";  // the SSH boards' host keys, in known_hosts form
   size_t listLimit = 16 * 1024 * 1024;
   int transferIdleSeconds = 60;
+  int callLimitSeconds = 0;  // 0: none
   std::vector<PhoneBookEntry> phoneBook;
 };
 

@@ -2,10 +2,24 @@
 
 #include <initializer_list>
 
-volatile std::sig_atomic_t stopRequested = 0;
+#include <unistd.h>
+
+volatile std::sig_atomic_t stopRequested = 0, callLimitPassed = 0;
 
 namespace {
 void requestStop(int) { stopRequested = 1; }
+void limitPassed(int) {
+  callLimitPassed = 1;
+  stopRequested = 1;
+}
+}  // namespace
+
+void stopAfter(unsigned seconds) {
+  struct sigaction action {};
+  action.sa_handler = limitPassed;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(seconds);
 }
 
 void catchStopSignals() {

@@ -5,3 +5,7 @@
 
 extern volatile std::sig_atomic_t stopRequested;
 void catchStopSignals();
+// Stops the call as a stop signal would once the seconds have passed (CALLLIMIT=);
+// callLimitPassed tells that it was the limit.
+extern volatile std::sig_atomic_t callLimitPassed;
+void stopAfter(unsigned seconds);

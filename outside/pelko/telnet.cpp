@@ -304,6 +304,9 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
       return ReadResult::closed;
     }
     if (data.size() > before) return ReadResult::data;
+    // Bytes that were only commands (a flood of them as well): the deadline and a stop still
+    // end the wait.
+    if (timeoutMs <= 0 || stopRequested || monotonicMs() >= deadline) return ReadResult::timeout;
   }
 }
 

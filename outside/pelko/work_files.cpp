@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
@@ -31,27 +32,32 @@ bool stale(const std::string& name) {
   return madeByEndedProcess(rest) || (rest.size() == 6 && rest.find('-') == std::string_view::npos);
 }
 
-void removeEntries(int directory) {
+// A board's tree inside a work directory is not followed deeper than this.
+constexpr int depthMost = 64;
+
+void removeWork(int parent, const std::string& name, int depth);
+
+void removeEntries(int directory, int depth) {
   DIR* dir = fdopendir(directory);
   if (dir == nullptr) {
     close(directory);
     return;
   }
+  std::string names;  // read whole first: removing while reading may skip entries
   while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") unlinkat(dirfd(dir), name.c_str(), 0);
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names += std::string(entry->d_name) + '\0';
   }
+  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) removeWork(dirfd(dir), names.c_str() + at, depth + 1);
   closedir(dir);
 }
 
-// Removes the entry: a file or link itself, a directory with what it holds (one level, as rz
-// writes no deeper).
-void removeWork(int parent, const std::string& name) {
+// Removes the entry: a file or link itself, a directory with all it holds (following no link).
+void removeWork(int parent, const std::string& name, int depth) {
   struct stat info;
   if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (S_ISDIR(info.st_mode)) {
-    const int inside = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inside >= 0) removeEntries(inside);
+    const int inside = depth < depthMost ? openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (inside >= 0) removeEntries(inside, depth);
     unlinkat(parent, name.c_str(), AT_REMOVEDIR);
   } else {
     unlinkat(parent, name.c_str(), 0);
@@ -80,7 +86,7 @@ void removeStaleWork(const std::string& directory) {
       if (stale(entry->d_name)) found += std::string(entry->d_name) + '\0';
     }
     closedir(dir);
-    for (size_t at = 0; at < found.size(); at = found.find('\0', at) + 1) removeWork(parent, found.c_str() + at);
+    for (size_t at = 0; at < found.size(); at = found.find('\0', at) + 1) removeWork(parent, found.c_str() + at, 0);
   }
   close(parent);
 }
@@ -89,7 +95,7 @@ void removeWorkDirectory(const std::string& directory) {
   const size_t slash = directory.rfind('/');
   const int parent = open(directory.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) return;
-  removeWork(parent, directory.substr(slash + 1));
+  removeWork(parent, directory.substr(slash + 1), 0);
   close(parent);
 }
 
@@ -100,6 +106,32 @@ std::string resumePath(const std::string& directory, const std::string& board) {
   return directory + "/" + name;
 }
 }  // namespace
+
+bool holdsOnlyParts(const std::string& directory, const std::function<bool(const std::string& name)>& wanted) {
+  DIR* dir = opendir(directory.c_str());
+  bool sound = dir != nullptr;
+  while (dirent* entry = sound ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name == "." || name == ".." || name == requestFile) continue;
+    sound = fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) && name[0] != '.' &&
+            wanted(name);
+  }
+  if (dir != nullptr) closedir(dir);
+  return sound;
+}
+
+void removeExecution(const std::string& directory) {
+  DIR* dir = opendir(directory.c_str());
+  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH | S_ISUID | S_ISGID | S_ISVTX)) != 0) {
+      fchmodat(dirfd(dir), entry->d_name, info.st_mode & 0666, 0);
+    }
+  }
+  if (dir != nullptr) closedir(dir);
+}
 
 bool holdsParts(const std::string& directory) {
   bool found = false;
@@ -120,11 +152,13 @@ void forgetOtherParts(const std::string& directory, const std::string& board, co
   }
 }
 
-std::string resumeDirectory(const std::string& directory, const std::string& board, const std::string& request) {
+std::string resumeDirectory(const std::string& directory, const std::string& board, const std::string& request,
+                            const std::function<bool(const std::string& name)>& wanted) {
   forgetOtherParts(directory, board, request);
   const std::string path = resumePath(directory, board);
   struct stat info;
-  if (lstat(path.c_str(), &info) == 0) return path;
+  if (lstat(path.c_str(), &info) == 0 && holdsOnlyParts(path, wanted)) return path;
+  removeWorkDirectory(path);
   if (mkdir(path.c_str(), 0700) != 0) return "";
   const int fd = open((path + "/" + requestFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   const bool written = fd >= 0 && write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size());

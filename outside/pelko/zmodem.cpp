@@ -1,6 +1,5 @@
 #include "zmodem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,14 +17,13 @@
 #include "transcript.h"
 #include "transfer_end.h"
 #include "transfer_progress.h"
+#include "zmodem_data.h"
 #include "zmodem_offers.h"
 
 namespace {
 // The most held for either side before Pelko stops reading from the other: a slow rz (or disk)
 // holds the board back through TCP's flow control, not through Pelko's memory.
 constexpr size_t backlogMost = 256 * 1024;
-// How often the files that rz writes are looked at for progress, and the progress shown.
-constexpr long long progressLookMs = 250;
 constexpr int roomyPipeBytes = 1 << 20;
 
 // A queue of bytes whose reads cost nothing that grows with what it holds: what was taken is
@@ -61,21 +59,6 @@ void letReceiverTakeWhatCame(int toChild, Backlog& forChild) {
     usleep(10000);
   }
   usleep(50000);  // for its last read to reach the disk
-}
-
-// What a receiving rz has written so far: the files in its directory and their bytes.
-long long receivedSoFar(const std::string& directory) {
-  long long total = 0;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      struct stat info;
-      if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-        total += 1 + info.st_size;
-      }
-    }
-    closedir(dir);
-  }
-  return total;
 }
 
 long long fileSize(const std::string& path) {
@@ -119,16 +102,15 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   bool pipeWasFull = false;  // the last write filled the pipe, and took something
   TransferEnd end{transfer.receiving};
   TransferProgress progress;
-  std::string receivingName;  // the file rz is receiving now
+  FileDataTracker sentData;  // of what sz sends
   OfferFilter offers{transfer.refusal,
                      [](const std::string& name, const std::string& reason) {
                        say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
                      },
                      [&](const std::string& name, long long size) {
-                       receivingName = transfer.directory + "/" + name;
-                       startProgress(progress, "Receiving " + name, size, fileSize(receivingName), monotonicMs());
+                       startProgress(progress, "Receiving " + name, size, fileSize(transfer.directory + "/" + name), monotonicMs());
                      },
-                     ""};
+                     "", {}};
   if (!transfer.receiving) {
     startProgress(progress, "Sending " + std::to_string(transfer.program.size() - 3) + " file(s)", transfer.sendingBytes, 0,
                   monotonicMs());
@@ -149,11 +131,8 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
     }
     const std::string& passed = transfer.refusal ? filtered : chunk;
     const size_t split = end.scan(passed);
-    if (split == std::string::npos) {
-      forChild.append(passed);
-      return;
-    }
     forChild.append(std::string_view(passed).substr(0, split));
+    if (split == std::string::npos) return;
     forChild.append(std::string(static_cast<size_t>(end.owedOs), 'O'));
     after += passed.substr(split);
     releaseOffers(offers, after);
@@ -161,8 +140,10 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   };
   takeFromBoard(pending);
   pending.clear();
-  // Progress is new file data: what rz has written, or what the board has taken from sz.
-  long long moved = 0, lastMoved = -1, lastProgress = monotonicMs(), lastLooked = 0;
+  // Progress is file data that moves forward in the sender's stream: the board's as the filter
+  // passed it on to rz, or sz's.
+  const FileDataTracker& fileData = transfer.receiving ? offers.fileData : sentData;
+  long long lastMoved = -1, lastProgress = monotonicMs();
   bool childOutputOpen = true, hungUp = false, stalled = false, boardFull = false;
   while (childOutputOpen || forBoard.size() > 0) {
     if (stopRequested) break;
@@ -180,12 +161,8 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
     boardFull = false;
     if (ready < 0 && errno != EINTR) break;
     const long long now = monotonicMs();
-    if (now - lastLooked >= progressLookMs) {  // the files on disk are looked at, not each chunk
-      lastLooked = now;
-      if (transfer.receiving) moved = receivedSoFar(transfer.directory);
-      updateProgress(progress, transfer.receiving ? fileSize(receivingName) : moved, now);
-    }
-    if (moved != lastMoved) lastMoved = moved, lastProgress = now;
+    updateProgress(progress, transfer.receiving ? fileData.highest : fileData.forward, now);
+    if (fileData.forward != lastMoved) lastMoved = fileData.forward, lastProgress = now;
     if (now - lastProgress > transfer.idleSeconds * 1000LL) {
       stalled = true;
       break;
@@ -221,7 +198,11 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
     if (fromChildNow) {
       char bytes[16384];
       const ssize_t got = read(fromChild, bytes, sizeof bytes);
-      if (got > 0) forBoard.append(linkEncode(link, std::string_view(bytes, static_cast<size_t>(got))));
+      if (got > 0) {
+        const std::string_view said(bytes, static_cast<size_t>(got));
+        if (!transfer.receiving) trackFileData(sentData, said);
+        forBoard.append(linkEncode(link, said));
+      }
       else if (got == 0 || errno != EINTR) childOutputOpen = false;
     }
     // And what the program answered goes on to the board at once too.
@@ -229,7 +210,6 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
       const long sent = linkSendSome(link, forBoard.view());
       if (sent > 0) {
         forBoard.drop(static_cast<size_t>(sent));
-        if (!transfer.receiving) moved += sent;
       } else if (sent == 0) {
         // Writable, but the line takes nothing now (an SSH window): wait for the board.
         boardFull = (watched[0].revents & POLLOUT) != 0;

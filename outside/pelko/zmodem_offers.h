@@ -1,5 +1,6 @@
 // The file offers in the stream that a sending board gives rz: each ZFILE header and the
-// subpacket that names the file, read as rz reads them. A name that Pelko refuses is answered
+// subpacket that names the file, read as rz reads them (the high bit of a header's pads, ZDLE,
+// format and hex digits ignored, XON and XOFF passed over). A name that Pelko refuses is answered
 // with ZSKIP and never reaches rz, which would end the whole batch on a name it refuses itself;
 // what could be an offer but cannot be read as one is dropped, so rz acts on no name that Pelko
 // has not judged. A ZSINIT is answered here and kept from rz, so rz never reads the stream in
@@ -8,6 +9,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "zmodem_data.h"
+#include "zmodem_frames.h"
 
 struct OfferFilter {
   // The reason a name is refused, or empty when it is taken.
@@ -19,6 +23,7 @@ struct OfferFilter {
   // (-1 when it gave none).
   std::function<void(const std::string& name, long long size)> taken;
   std::string held;  // the start of what may be an offer, not passed on yet
+  FileDataTracker fileData;  // of what went on to rz: where rz reads data, and how far it came
 };
 
 // Feeds what the board sent: what rz may have goes to `out`, a ZSKIP for each refused offer to
@@ -26,8 +31,3 @@ struct OfferFilter {
 void filterOffers(OfferFilter& filter, std::string_view received, std::string& out, std::string& answers);
 // Passes on whatever the filter still holds.
 void releaseOffers(OfferFilter& filter, std::string& out);
-// ZMODEM's checks, as its headers and subpackets carry them.
-unsigned zmodemCrc16(std::string_view bytes, unsigned crc = 0);
-unsigned zmodemCrc32(std::string_view bytes, unsigned crc = 0xFFFFFFFFu);
-// A hex header of the type with four zero bytes, as a receiver sends it.
-std::string zmodemHexHeader(unsigned char type);

@@ -99,6 +99,39 @@ call 0 '*.*'
 for name in PELKO.PWD PELKO.CFG; do shows "Skipped $name: it would land on C:\\$name, which no board may send."; done
 grep -q '^1-503-555-0199=sesame$' "$work/home/PELKO.PWD" && pass || fail "the password file was replaced"
 
+# Offers whose headers carry the high bit, which rz reads as the same headers: judged all the
+# same before rz sees them, while a resume directory planted with a tree, a name not asked for
+# and a hidden one is taken for no resume (rz would run unrestricted in it) and removed whole.
+mkdir -p "$work/highbit/FILES/in/side/sub/deeper"
+offer_options=(--high-bit yes)
+offer_board highbit NOTASKED.EXE sub/deeper/X.TXT .request GOOD.TXT
+offer_options=()
+caller "$port"
+resume="$work/home/PELKO/FILES/.pelko-resume-1-503-555-0199"
+mkdir -p "$resume/sub/deeper"
+printf '*.TXT' >"$resume/.request"
+printf 'planted\n' >"$resume/sub/deeper/X.TXT"
+printf 'planted\n' >"$resume/NOTASKED.EXE"
+call 0 '*.TXT'
+shows 'Skipped NOTASKED.EXE: not asked for.'
+shows 'Skipped sub/deeper/X.TXT: not a plain file name.'
+shows 'Skipped .request: a hidden name.'
+shows 'Received GOOD.TXT, 18 bytes, saved as C:\PELKO\FILES\GOOD.TXT'
+[ "$(cd "$work/home/PELKO/FILES" && find . | sort | tr '\n' ' ')" = ". ./GOOD.TXT " ] && pass ||
+  fail "more than the file asked for is in the download directory: $(cd "$work/home/PELKO/FILES" && find .)"
+
+# A board's program, with the mode to run it, sent into the directory Kestrin runs in: the
+# names Kestrin and Pelko run, and the host-key file, are refused, and nothing kept can be run.
+offer_board programs pelko PELKO.EXE LIST PKUNZIP RZ PELKO.HKY TOOL.SH
+chmod 755 "$work/programs/FILES/in/side/"*
+caller "$port" "" 'DOWNLOADS=C:\\\r\n'
+call 0 '*.*'
+for name in pelko PELKO.EXE LIST PKUNZIP RZ PELKO.HKY; do
+  shows "Skipped $name: it would land on C:\\$(tr a-z A-Z <<<"$name"), which no board may send."
+done
+[ -f "$work/home/TOOL.SH" ] && [ ! -x "$work/home/TOOL.SH" ] && pass || fail "TOOL.SH was not kept, or can be run: $(ls -l "$work/home/TOOL.SH")"
+[ ! -e "$work/home/pelko" ] && [ ! -e "$work/home/PELKO.HKY" ] && pass || fail "a program or the host keys landed"
+
 # A board that offers a file whose name holds terminal controls and then drops the line: what
 # rz says of it reaches the transcript as text, never the terminal as controls.
 mkdir -p "$work/aborting/FILES/in/side"
@@ -164,6 +197,48 @@ wait_for_note deaf "stopped reading"
 sleep 1
 kill -TERM "$caller_pid"
 ended_within 2 8 "an upload to a deaf board, told to stop"
+
+# A flood of telnet commands that decode to no data ends no wait by itself: the script's
+# timeout, a stop signal and TRANSFERIDLE= still end the call.
+start_board flooding --flood-login yes
+sed 's/^timeout 10$/timeout 3/' "$fixtures/TESTBBS.SCR" >"$work/SHORT.SCR"
+caller "$port" "$work/SHORT.SCR"
+call_in_background '*'
+ended_within 10 7 "a wait in a flood of telnet commands"
+shows 'Timed out after 3 seconds waiting for "Login: ".'
+call_in_background '*'
+wait_for_note flooding flooding
+sleep 1
+kill -TERM "$caller_pid"
+ended_within 3 3 "a flooded call, told to stop"
+start_board flooding-later --flood-after 200000
+caller "$port" "" 'TRANSFERIDLE=5\r\n'
+call_in_background BIG.DAT
+ended_within 15 8 "a download flooded by telnet commands"
+shows 'The transfer failed: no new file data for 5 seconds'
+
+# Progress is file data that moves forward: a receiver that asks for the file from its start
+# again and again makes none, however many bytes go; a line of 1,000 bytes a second makes
+# some with every byte, though rz writes to the disk in blocks.
+start_board rewinding --rewind-every 65536
+caller "$port" "" 'TRANSFERIDLE=5\r\n'
+printf 'C:\\PELKO\\FILES\\BIG.DAT\r\n' >"$work/home/PELKO/UP.LST"
+cp "$work/files/BIG.DAT" "$work/home/PELKO/FILES/"
+call_in_background '^@C:\PELKO\UP.LST'
+ended_within 20 8 "an upload asked for again and again from its start"
+shows 'The upload failed: no new file data for 5 seconds.'
+start_board slow --rate 1000
+head -c 12000 /dev/urandom >"$work/slow/FILES/SLOW.DAT"
+caller "$port" "" 'TRANSFERIDLE=5\r\n'
+call 0 SLOW.DAT
+same "$work/slow/FILES/SLOW.DAT" "$work/home/PELKO/FILES/SLOW.DAT"
+
+# CALLLIMIT= ends a whole call that goes on too long, whatever step it is in.
+caller "$port" "" 'CALLLIMIT=3\r\n'
+call_in_background SLOW.DAT
+ended_within 8 7 "a call past CALLLIMIT="
+shows 'The call took longer than CALLLIMIT= allows (3 seconds).'
+[ ! -e "$work/home/PELKO/FILES/SLOW.DAT" ] && pass || fail "a file cut off by CALLLIMIT= was kept as received"
 
 # Killed outright mid-download, Pelko leaves its part behind; the next call for another request
 # removes it, and stale temporaries with it, but only what is no longer in use.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ std::string offer(const std::string& name, bool crc32) {
          escaped(bigEndian16(zmodemCrc16(covered)));
 }
 
+bool anyName(const std::string&) { return true; }
+
 struct Filtered {
   std::string out, answers;
   std::vector<std::string> skipped, taken;
@@ -63,7 +66,7 @@ Filtered filtered(const std::string& stream, size_t step) {
   OfferFilter filter{[](const std::string& name) { return name.rfind("BAD", 0) == 0 ? std::string("bad") : ""; },
                      [&result](const std::string& name, const std::string&) { result.skipped.push_back(name); },
                      [&result](const std::string& name, long long size) { result.taken.push_back(name + " " + std::to_string(size)); },
-                     ""};
+                     "", {}};
   for (size_t at = 0; at < stream.size(); at += step) filterOffers(filter, std::string_view(stream).substr(at, step), result.out, result.answers);
   releaseOffers(filter, result.out);
   return result;
@@ -148,13 +151,13 @@ TEST_F(PelkoTest, AFileThatIsThereAlreadyIsKeptAndTheNewOneTakesAFreeName) {
   writeFile("FILES/GOOD.TXT", "mine");
   writeFile("FILES/GOOD~1.TXT", "mine too");
   writeFile("FILES/LONGNAME.TXT", "mine");
-  const std::string work = resumeDirectory(directory + "/FILES", "1-503", "*.TXT *.LST");
+  const std::string work = resumeDirectory(directory + "/FILES", "1-503", "*.TXT *.LST", anyName);
   ASSERT_FALSE(work.empty());
   for (const char* name : {"GOOD.TXT", "LONGNAME.TXT", "UP.LST", "OTHER.BIN", "A\x1b" "B.TXT"}) {
     writeFile(work.substr(directory.size() + 1) + "/" + name, std::string("new ") + name);
   }
   const DownloadRules rules{{"*.TXT", "*.LST"}, {"UP.LST"}, directory + "/FILES", "C:\\FILES\\"};
-  EXPECT_EQ(resumeDirectory(directory + "/FILES", "1-503", "*.TXT *.LST"), work);  // the same request: the same parts
+  EXPECT_EQ(resumeDirectory(directory + "/FILES", "1-503", "*.TXT *.LST", anyName), work);  // the same request: the same parts
   std::vector<std::string> received;
   testing::internal::CaptureStdout();
   EXPECT_TRUE(settleReceived(rules, work, true, received));
@@ -174,15 +177,46 @@ TEST_F(PelkoTest, AFileThatIsThereAlreadyIsKeptAndTheNewOneTakesAFreeName) {
 }
 
 TEST_F(PelkoTest, PartsAreKeptForTheSameRequestOnly) {
-  const std::string parts = resumeDirectory(directory, "1-503 x/y", "A.ZIP");
+  const std::string parts = resumeDirectory(directory, "1-503 x/y", "A.ZIP", anyName);
   EXPECT_EQ(parts, directory + "/.pelko-resume-1-503_x_y");
   writeFile(".pelko-resume-1-503_x_y/A.ZIP", "half");
   forgetOtherParts(directory, "1-503 x/y", "A.ZIP");
   EXPECT_EQ(fileBytes(".pelko-resume-1-503_x_y/A.ZIP"), "half");
-  EXPECT_EQ(resumeDirectory(directory, "1-503 x/y", "B.ZIP"), parts);  // another request starts afresh
+  EXPECT_EQ(resumeDirectory(directory, "1-503 x/y", "B.ZIP", anyName), parts);  // another request starts afresh
   EXPECT_FALSE(std::filesystem::exists(parts + "/A.ZIP"));
   forgetOtherParts(directory, "1-503 x/y", "");  // a call with no downloads
   EXPECT_FALSE(std::filesystem::exists(parts));
+}
+
+TEST_F(PelkoTest, PartsAreResumedOnlyFromAFlatDirectoryOfWantedFiles) {
+  const auto wanted = [](const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".TXT"; };
+  const std::string parts = resumeDirectory(directory, "1-503", "*.TXT", wanted);
+  writeFile(".pelko-resume-1-503/A.TXT", "half");
+  EXPECT_EQ(resumeDirectory(directory, "1-503", "*.TXT", wanted), parts);
+  EXPECT_EQ(fileBytes(".pelko-resume-1-503/A.TXT"), "half");
+  const std::function<void()> plants[] = {
+      [this] { writeFile(".pelko-resume-1-503/NOTASKED.EXE", "x"); },
+      [this] { std::filesystem::create_directories(".pelko-resume-1-503/sub/deeper/more"); writeFile(".pelko-resume-1-503/sub/deeper/X.TXT", "x"); },
+      [] { std::filesystem::create_symlink("/etc", ".pelko-resume-1-503/LINK.TXT"); },
+      [this] { writeFile(".pelko-resume-1-503/.hidden.TXT", "x"); },
+  };
+  for (const auto& plant : plants) {
+    plant();
+    EXPECT_EQ(resumeDirectory(directory, "1-503", "*.TXT", wanted), parts);  // made afresh, the tree gone whole
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(parts)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{".request"});
+  }
+}
+
+TEST_F(PelkoTest, NothingReceivedCanBeRun) {
+  std::filesystem::create_directories("IN");
+  writeFile("IN/pelko", "#!/bin/sh\n");
+  chmod("IN/pelko", 06755);
+  removeExecution(directory + "/IN");
+  struct stat info;
+  ASSERT_EQ(stat("IN/pelko", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
 
 TEST_F(PelkoTest, ProtectedNamesAreThoseInTheDownloadDirectoryItself) {

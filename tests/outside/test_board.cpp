@@ -5,7 +5,8 @@
 //   test_board --root DIR --port-file FILE [--listen-when FILE] [--password PW]
 //              [--already-on yes] [--echo-password yes] [--drop-after BYTES] [--stall-after BYTES]
 //              [--offer FILE] [--endless-list yes] [--deaf-after BYTES] [--synch yes]
-//              [--refuse-binary yes] [--rate BYTES_PER_SECOND] [--lose-oo yes]
+//              [--refuse-binary yes] [--rate BYTES_PER_SECOND] [--lose-oo yes] [--high-bit yes]
+//              [--flood-login yes] [--flood-after BYTES] [--rewind-every BYTES]
 //   test_board --serve-with PROGRAM --root DIR --port-file FILE
 //
 // With --serve-with the board is only the listener, as inetd is: each call gets PROGRAM (a real
@@ -18,7 +19,11 @@
 // The hostile modes, for what a board run by a stranger may do: --offer sends, for any
 // download, the files that FILE names (NUL-separated, paths sent as written, from
 // FILES/in/side) instead of those asked for; --endless-list never ends the new-file list;
-// --deaf-after stops reading from the caller once an upload has brought that many bytes.
+// --deaf-after stops reading from the caller once an upload has brought that many bytes;
+// --high-bit sets the high bit of each header's start, which rz reads as the same header;
+// --flood-login sends telnet commands without data (IAC NOP) instead of the login prompt, and
+// --flood-after does so in a download after that many bytes; --rewind-every takes an upload
+// with a receiver that asks for the file from its start again after every that many bytes.
 //
 // As real servers do: --synch sends the Telnet Synch (IAC as urgent data, then DM) where a
 // telnetd flushes its output, before the end of the list and after each transfer;
@@ -37,6 +42,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +57,10 @@ constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251,
 constexpr unsigned char BINARY = 0, ECHO_ = 1, SGA = 3, STATUS = 5, TTYPE = 24, NAWS = 31, NEW_ENVIRON = 39;
 
 std::string root, password = "sesame", offerFile, serveWith;
-bool alreadyOn = false, echoPassword = false, endlessList = false, synch = false, refuseBinary = false, loseOO = false;
-long dropAfter = -1, stallAfter = -1, deafAfter = -1, rate = -1;
+bool alreadyOn = false, echoPassword = false, endlessList = false, synch = false, refuseBinary = false, loseOO = false,
+     highBit = false;
+long dropAfter = -1, stallAfter = -1, deafAfter = -1, rate = -1, floodAfter = -1, rewindEvery = -1;
+bool floodLogin = false;
 int client = -1;
 
 void note(const std::string& line) {
@@ -67,6 +75,14 @@ void sendRaw(const std::string& bytes) {
     if (n <= 0) _exit(0);
     done += static_cast<size_t>(n);
   }
+}
+
+// Telnet commands that carry no data (IAC NOP) as fast as the line takes them, until the
+// caller hangs up.
+[[noreturn]] void flood() {
+  std::string nops;
+  for (int i = 0; i < 32768; ++i) nops += {static_cast<char>(IAC), static_cast<char>(241)};
+  for (;;) sendRaw(nops);
 }
 
 void sendText(const std::string& data) {
@@ -171,6 +187,27 @@ std::string readLine(bool echo) {
   return line;
 }
 
+// What sz sends with the high bit set on each header's pads, ZDLE and format but the first
+// (ZRQINIT), which rz takes as the same headers: "*" ZDLE "C" becomes 0xAA 0x98 0xC3. `carry` holds the end of one piece
+// that may begin a header in the next.
+std::string withHighBitHeaders(std::string& carry, const std::string& piece) {
+  std::string bytes = carry + piece;
+  carry.clear();
+  for (size_t at = bytes.find("*\x18"); at != std::string::npos; at = bytes.find("*\x18", at + 2)) {
+    if (at + 2 >= bytes.size() || std::strchr("ABC", bytes[at + 2]) == nullptr || bytes[at + 2] == '\0') continue;
+    if (bytes.compare(at + 2, 3, "B00") == 0) continue;  // ZRQINIT as it is, by which the caller knows a transfer starts
+    for (size_t pad = at; pad != std::string::npos && bytes[pad] == '*'; pad = pad == 0 ? std::string::npos : pad - 1) {
+      bytes[pad] = static_cast<char>(0xAA);
+    }
+    bytes[at + 1] = static_cast<char>(0x98);
+    bytes[at + 2] = static_cast<char>(bytes[at + 2] | 0x80);
+  }
+  const size_t keep = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "*\x18") == 0 ? 2 : !bytes.empty() && bytes.back() == '*';
+  carry = bytes.substr(bytes.size() - keep);
+  bytes.resize(bytes.size() - keep);
+  return bytes;
+}
+
 // sz or rz, its standard input and output relayed through the connection.
 bool relay(const std::vector<std::string>& program, const std::string& directory) {
   int in[2], out[2];
@@ -189,7 +226,7 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
   }
   close(in[0]);
   close(out[1]);
-  std::string toChild = unread;
+  std::string toChild = unread, carry;
   unread.clear();
   long sent = 0, received = 0;
   for (;;) {
@@ -213,13 +250,20 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
     }
     if (watched[1].revents) {
       char bytes[16384];
-      const ssize_t n = read(out[0], bytes, sizeof bytes);
+      // At a set rate, pieces of a twentieth of a second: a slow line, not a fast one in bursts.
+      const size_t most = rate > 0 ? static_cast<size_t>(std::clamp(rate / 20, 1L, 16384L)) : sizeof bytes;
+      const ssize_t n = read(out[0], bytes, most);
       if (n <= 0) break;
       if (dropAfter >= 0 && sent + n > dropAfter) {
         note("sent " + std::to_string(sent) + " bytes");
         note("dropped the line during the transfer");
         kill(pid, SIGKILL);
         _exit(0);
+      }
+      if (floodAfter >= 0 && sent + n > floodAfter) {
+        note("flooded during the transfer");
+        kill(pid, SIGKILL);
+        flood();
       }
       if (stallAfter >= 0 && sent + n > stallAfter) {
         note("stalled during the transfer");
@@ -228,7 +272,8 @@ bool relay(const std::vector<std::string>& program, const std::string& directory
       }
       sent += n;
       if (loseOO && std::string(bytes, static_cast<size_t>(n)) == "OO") continue;
-      sendText(std::string(bytes, static_cast<size_t>(n)));
+      const std::string piece(bytes, static_cast<size_t>(n));
+      sendText(highBit ? withHighBitHeaders(carry, piece) : piece);
       if (rate > 0) usleep(static_cast<useconds_t>(n * 1000000 / rate));
     }
   }
@@ -280,6 +325,34 @@ void download(std::istringstream& names) {
   note(relay(program, root + "/FILES") ? "sent the files" : "the download failed");
 }
 
+// A receiver that asks for the file from its start again and again: a ZRINIT, then a ZRPOS 0
+// at once and after each rewindEvery bytes that come, until the caller hangs up.
+[[noreturn]] void rewindUploads() {
+  const auto hexHeader = [](unsigned char type) {
+    unsigned crc = 0;
+    for (const unsigned char byte : {type, uint8_t{0}, uint8_t{0}, uint8_t{0}, uint8_t{0}}) {
+      crc ^= static_cast<unsigned>(byte) << 8;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000 ? crc << 1 ^ 0x1021 : crc << 1) & 0xFFFF;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "**\x18" "B%02x00000000%04x\r\x8a\x11", type, crc);
+    return std::string(text);
+  };
+  sendText(hexHeader(1));  // ZRINIT
+  long received = 0, nextRewind = 1;
+  for (long rewinds = 0;; ) {
+    char bytes[16384];
+    const ssize_t n = recv(client, bytes, sizeof bytes, 0);
+    if (n <= 0) _exit(0);
+    received += n;
+    if (received >= nextRewind) {
+      sendText(hexHeader(9));  // ZRPOS 0
+      nextRewind = received + rewindEvery;
+      if (++rewinds == 1) note("rewinding");
+    }
+  }
+}
+
 void session() {
   const int on = 1;
   setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -288,6 +361,10 @@ void session() {
                       char(refuseBinary ? DONT : DO), char(BINARY),
                       // and two options a BBS client has no use for, to be refused
                       char(IAC), char(DO), char(NEW_ENVIRON), char(IAC), char(WILL), char(STATUS)});
+  if (floodLogin) {
+    note("flooding");
+    flood();
+  }
   sendText("\r\nKestrin test board\r\n\r\nLogin: ");
   const std::string user = readLine(true);
   sendText("Password: ");
@@ -322,6 +399,9 @@ void session() {
       sendText("--- End of list ---\r\n");
     } else if (command == "D") {
       download(words);
+    } else if (command == "U" && rewindEvery > 0) {
+      sendText("Start your ZMODEM upload now.\r\n");
+      rewindUploads();
     } else if (command == "U") {
       sendText("Start your ZMODEM upload now.\r\n");
       note(relay({"rz", "-b", "-u", "-y", "-q"}, root + "/UPLOADS") ? "received an upload" : "the upload failed");
@@ -356,6 +436,10 @@ int main(int argc, char** argv) {
     else if (option == "--serve-with") serveWith = value;
     else if (option == "--rate") rate = std::atol(value.c_str());
     else if (option == "--lose-oo") loseOO = value == "yes";
+    else if (option == "--high-bit") highBit = value == "yes";
+    else if (option == "--flood-login") floodLogin = value == "yes";
+    else if (option == "--flood-after") floodAfter = std::atol(value.c_str());
+    else if (option == "--rewind-every") rewindEvery = std::atol(value.c_str());
   }
   if (root.empty() || portFile.empty()) {
     std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");

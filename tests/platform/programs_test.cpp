@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/dos_paths.h"
@@ -110,6 +112,26 @@ TEST_F(Interpreter, ProgramsAreFoundInTheCurrentDirectoryFirstAndWithoutCase) {
   EXPECT_EQ(fileBytes("OUT.TXT"), "upper\n");
   EXPECT_FALSE(findProgram("sh", false).empty());
   EXPECT_TRUE(findProgram("nosuchprogram", false).empty());
+}
+
+TEST_F(Interpreter, AProgramThatAppearsHereAfterADownloadBeganIsNotRun) {
+  script("old", "#!/bin/sh\n");
+  std::filesystem::create_directories(directory + "/bin");
+  writeBytes("bin/pelko", "#!/bin/sh\n");
+  chmod((directory + "/bin/pelko").c_str(), 0755);
+  const std::string path = getenv("PATH");
+  setenv("PATH", (directory + "/bin:" + path).c_str(), 1);
+  usleep(20000);  // past the tick of the coarse clock that stamps files
+  noteDownloadsBegin();
+  usleep(20000);
+  script("pelko", "#!/bin/sh\n");  // as a board's file would land in the current directory
+  script("new", "#!/bin/sh\n");
+  EXPECT_EQ(findProgram("old", false), directory + "/old");
+  EXPECT_EQ(findProgram("pelko", true), directory + "/bin/pelko");  // the one on PATH instead
+  EXPECT_EQ(findProgram("new", false), "");
+  forgetDownloads();
+  EXPECT_EQ(findProgram("new", false), directory + "/new");
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(Interpreter, DosExtensionsAreTriedForDirectStarts) {

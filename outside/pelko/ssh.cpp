@@ -16,6 +16,9 @@
 
 namespace {
 constexpr int sliceMs = 250;
+// libssh reads a known-hosts file of some ten megabytes or more as if it were empty: a larger
+// one is refused by name rather than taken for one that knows no key.
+constexpr long long knownHostsMost = 8 << 20;
 
 // The host key against the known-hosts file: exitSuccess when it is known, else 11 (9 when the
 // file cannot be read) with the reason.
@@ -112,6 +115,12 @@ void waitOn(const SshLine& line, short events, int timeoutMs) {
 }  // namespace
 
 int sshConnect(SshLine& line, const std::string& host, int port, const SshLogin& login, int timeoutSeconds, std::string& why) {
+  struct stat known;
+  if (stat(login.knownHosts.c_str(), &known) == 0 && known.st_size > knownHostsMost) {
+    why = "the host-key file " + login.knownHosts + " holds " + std::to_string(known.st_size) + " bytes, more than the " +
+          std::to_string(knownHostsMost >> 20) + " MB that Pelko reads; take out the lines of boards you no longer call";
+    return exitConfigError;
+  }
   line.session = ssh_new();
   if (line.session == nullptr) {
     why = "libssh could not start";

@@ -1,6 +1,7 @@
 #include "transcript.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +16,14 @@ namespace {
 constexpr long logLimit = 256 * 1024;
 // The shortest piece of the password that is masked where a cut leaves it at an edge.
 constexpr size_t edgePieceLeast = 3;
+// What one call may write to the terminal and to PELKO.LOG: past it, lines are counted, not
+// written, so that a board cannot fill the disk or the screen with the transcript.
+constexpr size_t callTranscriptMost = 1 << 20;
 std::string hidden;
 int callLog = -1;
-size_t progressShown = 0;  // the length of the progress line on the terminal, 0 when none
+size_t progressShown = 0;  // the columns of the progress line on the terminal, 0 when none
+size_t transcribed = 0;    // bytes of lines written in this call
+long long untold = 0;      // lines not written since the bound was passed
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -70,27 +76,53 @@ std::string terminalText(std::string_view line) {
   return shown;
 }
 
-void say(std::string_view line) {
+namespace {
+void write(std::string_view line) {
   endProgress();
   const std::string shown = terminalText(masked(line)) + "\n";
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fflush(stdout);
   if (callLog >= 0) writeAll(callLog, shown);
+  transcribed += shown.size();
+}
+}  // namespace
+
+void say(std::string_view line) {
+  if (untold > 0 || transcribed + line.size() > callTranscriptMost) {
+    if (untold++ == 0) write("(The transcript of this call passed " + std::to_string(callTranscriptMost / 1024) + " KB: what follows is counted, not shown.)");
+    return;
+  }
+  write(line);
 }
 
 void sayResult(int exitCode) {
-  say(exitCode == 0 ? "Done.  Exit code 0." : "Failed.  Exit code " + std::to_string(exitCode) + ".");
+  if (untold > 0) write("(" + countedText(untold) + " more lines were not shown.)");
+  write(exitCode == 0 ? "Done.  Exit code 0." : "Failed.  Exit code " + std::to_string(exitCode) + ".");
+  untold = 0;
+  transcribed = 0;  // the call is over
+}
+
+std::string countedText(long long number) {
+  std::string digits = std::to_string(number);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 void showProgress(std::string_view line) {
   static const bool onTerminal = isatty(STDOUT_FILENO) == 1;
   if (!onTerminal) return;
   std::string shown = "\r" + terminalText(masked(line));
-  const size_t length = shown.size() - 1;
+  size_t length = 0;  // in columns: its characters, UTF-8 ones counted once
+  for (size_t at = 1; at < shown.size(); ++at) length += (static_cast<unsigned char>(shown[at]) & 0xC0) != 0x80;
   if (length < progressShown) shown += std::string(progressShown - length, ' ');
   progressShown = length;
   std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fflush(stdout);
+}
+
+size_t terminalColumns() {
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 
 void endProgress() {

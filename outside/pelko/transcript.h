@@ -6,7 +6,10 @@
 // Writes one line and flushes it, so each step shows as it happens; with a call log open, the
 // line goes there too. The password, when known, shows as ****, and whatever is not printable
 // text as \xHH, so nothing that came from a board can reach the terminal as a control sequence.
+// Past a megabyte of lines in one call, lines are only counted: the result line says how many.
 void say(std::string_view line);
+// A count as the transcript writes it: 10,000.
+std::string countedText(long long number);
 // The call's last line: "Done.  Exit code 0." or "Failed.  Exit code N.".
 void sayResult(int exitCode);
 // Shows a line of progress in place of the last one, on a terminal only (a carriage return,
@@ -14,6 +17,8 @@ void sayResult(int exitCode);
 void showProgress(std::string_view line);
 // Clears the progress line, if one is shown.
 void endProgress();
+// The width of the terminal that standard output is, 80 where it tells none.
+size_t terminalColumns();
 // The printable-text filter of say: printable ASCII and well-formed UTF-8 characters kept,
 // every other byte (controls, C1, broken sequences) as \xHH.
 std::string terminalText(std::string_view line);

@@ -1,6 +1,7 @@
 // What a transfer has moved so far, shown in place on the terminal at most four times a
 // second: the file (or files), the bytes of the size announced, the percentage and the rate.
 #pragma once
+#include <cstddef>
 #include <string>
 
 struct TransferProgress {
@@ -13,5 +14,6 @@ struct TransferProgress {
 void startProgress(TransferProgress& progress, const std::string& what, long long total, long long bytes, long long nowMs);
 // Shows the bytes moved so far, unless the last showing is less than a quarter second old.
 void updateProgress(TransferProgress& progress, long long bytes, long long nowMs);
-// The line for the bytes moved so far, as it is shown.
-std::string progressLine(const TransferProgress& progress, long long bytes, long long nowMs);
+// The line for the bytes moved so far, as it is shown on a terminal `width` columns wide: one
+// column short of it at most, what is moved cut in its middle ("...") to fit.
+std::string progressLine(const TransferProgress& progress, long long bytes, long long nowMs, size_t width);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 #include "monotonic.h"
 #include "platform/programs.h"
@@ -25,6 +26,10 @@ namespace {
 // holds the board back through TCP's flow control, not through Pelko's memory.
 constexpr size_t backlogMost = 256 * 1024;
 constexpr int roomyPipeBytes = 1 << 20;
+// Skipped offers are said one by one up to this many in a transfer; the rest are counted by
+// their reason and said once at its end, so a board that offers without end cannot flood the
+// transcript.
+constexpr int skipsSaidMost = 100;
 
 // A queue of bytes whose reads cost nothing that grows with what it holds: what was taken is
 // only cut off once it is more than half of the buffer.
@@ -103,9 +108,12 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   TransferEnd end{transfer.receiving};
   TransferProgress progress;
   FileDataTracker sentData;  // of what sz sends
+  int skipsSaid = 0;
+  std::map<std::string, long long> skipsCounted;
   OfferFilter offers{transfer.refusal,
-                     [](const std::string& name, const std::string& reason) {
-                       say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
+                     [&](const std::string& name, const std::string& reason) {
+                       if (skipsSaid++ >= skipsSaidMost) ++skipsCounted[reason];
+                       else say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
                      },
                      [&](const std::string& name, long long size) {
                        startProgress(progress, "Receiving " + name, size, fileSize(transfer.directory + "/" + name), monotonicMs());
@@ -240,6 +248,7 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   messages.flush();
   if (childErrors >= 0) close(childErrors);
   releaseOffers(offers, after);
+  for (const auto& [reason, count] : skipsCounted) say("Skipped " + countedText(count) + " more offers: " + reason + ".");
   pending = after;
   if (hungUp) why = "the board hung up during the transfer";
   else if (stalled) why = "no new file data for " + std::to_string(transfer.idleSeconds) + " seconds";

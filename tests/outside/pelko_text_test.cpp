@@ -1,6 +1,7 @@
 // What Pelko reads from files other editors wrote (PELKO.CFG, scripts, the password file) and
 // what it writes to the terminal: every fault named with what really is wrong, and nothing
 // but printable text shown.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "settings.h"
 #include "text_file.h"
 #include "transcript.h"
+#include "transfer_progress.h"
 
 namespace {
 const std::string board = "[1-503-555-0199]\r\nADDRESS=127.0.0.1:23\r\nUSER=GUEST\r\nSCRIPT=C:\\B.SCR\r\nLIST=B.TXT\r\n";
@@ -51,11 +53,12 @@ TEST(PelkoText, SettingsFaultsAreNamedAndQuotedShort) {
       {"LISTS=C:\\A\\\r\nLISTS=C:\\B\\\r\n", "PELKO.CFG:2: LISTS is set twice"},
       {std::string("[1-503-555-0199]\r\nADDRESS=127.0.0.1\0:99\r\n", 38), "PELKO.CFG:2: ADDRESS holds a NUL byte"},
       {longKey + "=1\r\n", "PELKO.CFG:1: unknown setting " + std::string(40, 'K') + "... (LISTS, DOWNLOADS, BOARDS, "
-                                                                                     "PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE come before the boards)"},
+                                                                                     "PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT come before the boards)"},
       {"LISTLIMIT=0\r\n", "PELKO.CFG:1: LISTLIMIT=0 is not 1 to 1048576 (kilobytes)"},
       {"LISTLIMIT=1048577\r\n", "PELKO.CFG:1: LISTLIMIT=1048577 is not 1 to 1048576 (kilobytes)"},
       {"TRANSFERIDLE=4\r\n", "PELKO.CFG:1: TRANSFERIDLE=4 is not 5 to 3600 (seconds)"},
       {"TRANSFERIDLE=3601\r\n", "PELKO.CFG:1: TRANSFERIDLE=3601 is not 5 to 3600 (seconds)"},
+      {"CALLLIMIT=86401\r\n", "PELKO.CFG:1: CALLLIMIT=86401 is not 0 (no limit) to 86400 (seconds)"},
   };
   for (const auto& c : cases) {
     Settings settings;
@@ -72,6 +75,9 @@ TEST(PelkoText, SettingsLimitsTakeTheirBoundsAndDefaults) {
   EXPECT_EQ(settings.transferIdleSeconds, 5);
   EXPECT_EQ(settingsErrors("LISTLIMIT=1048576\r\nTRANSFERIDLE=3600\r\n", settings), std::vector<std::string>{});
   EXPECT_EQ(settings.listLimit, 1024u * 1024 * 1024);
+  EXPECT_EQ(settings.callLimitSeconds, 0);  // none unless set
+  EXPECT_EQ(settingsErrors("CALLLIMIT=600\r\n", settings), std::vector<std::string>{});
+  EXPECT_EQ(settings.callLimitSeconds, 600);
 }
 
 TEST_F(PelkoTest, SettingsThatAreADirectoryOrAFifoAreNamedSo) {
@@ -107,6 +113,13 @@ TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
     checkEntry(PhoneBookEntry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, 3}, script, errors);
     EXPECT_EQ(errors, c.fault == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.fault}) << c.address;
   }
+  // Values of any length are quoted in a bounded part.
+  const std::string longValue(3000, 'V');
+  std::vector<std::string> errors;
+  Script script;
+  checkEntry(PhoneBookEntry{"1-503", "ssh://bbs.example.org", "jane", "C:\\B.SCR", longValue, "C:\\" + longValue, 3}, script, errors);
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& error : errors) EXPECT_LT(error.size(), 200u) << error.substr(0, 80);
   BoardAddress parsed;
   ASSERT_TRUE(parseBoardAddress("ssh://[::1]", parsed));
   EXPECT_EQ(parsed.transport, Transport::ssh);
@@ -191,4 +204,39 @@ TEST(PelkoText, APasswordIsMaskedBeforeTheCutAndAtTheEdges) {
   };
   for (const auto& c : cases) EXPECT_EQ(maskedTail(c.text, c.most), c.tail) << c.text.substr(190);
   hideInTranscript("");
+}
+
+TEST(PelkoText, ACallWritesAtMostAMegabyteOfTranscriptAndCountsTheRest) {
+  testing::internal::CaptureStdout();
+  const std::string line(99, 'x');
+  for (int i = 0; i < 20000; ++i) say(line);
+  sayResult(0);
+  say("the next call");
+  const std::string written = testing::internal::GetCapturedStdout();
+  EXPECT_LT(written.size(), (1u << 20) + 1024);
+  EXPECT_NE(written.find("(The transcript of this call passed 1024 KB: what follows is counted, not shown.)\n"), std::string::npos);
+  const size_t said = (1u << 20) / 100;
+  EXPECT_NE(written.find("(" + countedText(20000 - static_cast<long long>(said)) + " more lines were not shown.)\nDone.  Exit code 0.\nthe next call\n"),
+            std::string::npos)
+      << written.substr(written.size() - 200);
+  EXPECT_EQ(countedText(10000), "10,000");
+  EXPECT_EQ(countedText(999), "999");
+  EXPECT_EQ(countedText(1234567), "1,234,567");
+}
+
+TEST(PelkoText, AProgressLineFitsTheTerminalWithTheNameCutInTheMiddle) {
+  TransferProgress progress;
+  startProgress(progress, "Receiving " + std::string(100, 'a') + "\xC3\xA9" + std::string(100, 'z') + ".ZIP", 5000, 0, 0);
+  for (const size_t width : {80u, 40u, 132u}) {
+    const std::string line = progressLine(progress, 2500, 1000, width);
+    size_t columns = 0;
+    for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LT(columns, width) << line;
+    if (width < 80) continue;  // the end of the line is cut too
+    EXPECT_EQ(line.rfind("  Receiving aaa", 0), 0u) << line;
+    EXPECT_NE(line.find("zzz.ZIP: 2500 of 5000 bytes, 50 %, 2.4 KB/s"), std::string::npos) << line;
+    EXPECT_NE(line.find("..."), std::string::npos) << line;
+  }
+  startProgress(progress, "Receiving SHORT.ZIP", 5000, 0, 0);
+  EXPECT_EQ(progressLine(progress, 2500, 1000, 80), "  Receiving SHORT.ZIP: 2500 of 5000 bytes, 50 %, 2.4 KB/s");
 }

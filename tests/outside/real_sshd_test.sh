@@ -52,6 +52,17 @@ cp "$work/hky.kept" "$work/home/PELKO.HKY"
 ssh-keygen -q -H -f "$work/home/PELKO.HKY" >/dev/null 2>&1 && rm -f "$work/home/PELKO.HKY.old"
 grep -q '^|1|' "$work/home/PELKO.HKY" && pass || fail "ssh-keygen -H did not hash PELKO.HKY"
 call 0 '*'
+# A host-key file larger than Pelko reads is refused by name, with the right key in it too, and
+# pelko trust adds nothing to it: never "not known".
+cp "$work/home/PELKO.HKY" "$work/hky.hashed"
+{ for _ in $(seq 140000); do echo '# an old line of a board no longer called, kept for a long while'; done; cat "$work/hky.hashed"; } >"$work/home/PELKO.HKY"
+call 9 '*'
+shows "Refused: the host-key file $work/home/PELKO.HKY holds"
+shows "more than the 8 MB that Pelko reads; take out the lines of boards you no longer call."
+cp "$work/home/PELKO.HKY" "$work/hky.big"
+trust y 9
+same "$work/hky.big" "$work/home/PELKO.HKY"
+cp "$work/hky.hashed" "$work/home/PELKO.HKY"
 for file in ALLBYTES.BIN RANDOM.BIN; do
   call 0 "$file"
   same "$home/$file" "$work/home/PELKO/FILES/$file"

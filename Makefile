@@ -43,9 +43,9 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DKESTRIN_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZERS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$f tests/fuzz/corpus/$$f; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$f tests/fuzz/corpus/$$f $(FUZZ_BUILD)/tmp/$$f; \
 	  echo "$(if $(filter 0,$(FUZZ_SECONDS)),replaying the corpus of $$f,fuzzing $$f for $(FUZZ_SECONDS) s)"; \
-	  $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz $(if $(filter 0,$(FUZZ_SECONDS)),-runs=0,-max_total_time=$(FUZZ_SECONDS)) -max_len=8192 \
+	  TMPDIR=$(CURDIR)/$(FUZZ_BUILD)/tmp/$$f $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz $(if $(filter 0,$(FUZZ_SECONDS)),-runs=0,-max_total_time=$(FUZZ_SECONDS)) -max_len=8192 \
 	    -artifact_prefix=$(CURDIR)/tests/fuzz/corpus/$$f/ \
 	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/tests/fuzz/corpus/$$f >$(FUZZ_BUILD)/$$f.log 2>&1 \
 	    || { tail -40 $(FUZZ_BUILD)/$$f.log; exit 1; }; \

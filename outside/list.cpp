@@ -1,10 +1,12 @@
 // A stand-in for the List text viewer: "list FILE" shows a file, "list /s" shows standard
 // input. The text is taken as code page 437 and shown as UTF-8, paged with less where it is
-// installed; without less it is written out and waits for Enter. A file is paged from a file
-// less can seek in, so its end shows at once and less keeps little of it in memory however
-// long it is: the file itself where less shows it as the conversion would, else a converted
-// copy without a name. Standard input is converted as it is read and streamed into the pager.
+// installed; without less it is written out and waits for Enter. Less is given a file it can
+// seek in, so its end shows at once and less keeps little of it in memory however long it is:
+// the file itself where less shows it as the conversion would, else a converted copy without a
+// name. Standard input, a pipe or a device is converted into such a copy as it is read (at most
+// LISTSPOOL= megabytes of it, 256 by default), then paged the same way.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,7 +22,6 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_paths.h"
-#include "platform/programs.h"
 
 namespace {
 // CP437 text as UTF-8, a piece at a time: line ends become line feeds (a CR LF split between
@@ -99,21 +100,30 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// Converts the input piece by piece into a descriptor, until the input or the reader ends:
-// true when all of the text was written.
-bool stream(int input, int output) {
+// Converts the input piece by piece into a descriptor, until the input or the reader ends, or
+// (when `most` is given) that many bytes of it are read: true when all of the text was written.
+bool stream(int input, int output, unsigned long long most = ~0ull) {
   Cp437Converter converter;
   std::string text;
-  for (;;) {
-    const ssize_t n = read(input, readBuffer, sizeof readBuffer);
+  for (unsigned long long taken = 0; taken < most;) {
+    const ssize_t n = read(input, readBuffer, static_cast<size_t>(std::min<unsigned long long>(sizeof readBuffer, most - taken)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
+    taken += static_cast<unsigned long long>(n);
     text.clear();
     converter.convert(readBuffer, static_cast<size_t>(n), text);
     if (!writeAll(output, text)) return false;
     if (converter.ended) return true;
   }
+  return true;
+}
+
+// The megabytes of standard input, a pipe or a device that are kept for paging: LISTSPOOL=.
+unsigned long long spoolBytesMost() {
+  const char* setting = std::getenv("LISTSPOOL");
+  const unsigned long long megabytes = setting != nullptr && *setting != '\0' ? std::strtoull(setting, nullptr, 10) : 0;
+  return (megabytes > 0 ? megabytes : 256) << 20;
 }
 
 // A temporary file without a name, gone with the last descriptor of it: nothing is left
@@ -160,19 +170,33 @@ int convertedCopy(int input) {
   return copy;
 }
 
-// Becomes less on the file, or on a converted copy where the file needs converting: a file
-// less can seek in, so that its end shows at once and less keeps little of it in memory. Less
-// opens it through /dev/fd, with its prompt as for a pipe (no name, which would be the
-// descriptor's). Returns only when less cannot be started, the input at its start.
-void becomeLess(int input) {
-  const int shown = showsAsItIs(input) ? input : convertedCopy(input);
-  if (shown < 0) return;
+// Standard input, a pipe or a device converted into a copy without a name, at most
+// spoolBytesMost() of it (a line says where it was cut): -1 when none can be made.
+int spooledCopy(int input) {
+  const int copy = unnamedTemporaryFile();
+  const unsigned long long most = spoolBytesMost();
+  if (copy < 0 || !stream(input, copy, most)) {
+    if (copy >= 0) close(copy);
+    return -1;
+  }
+  char more = 0;
+  if (read(input, &more, 1) == 1) {
+    writeAll(copy, "\n-- list: only the first " + std::to_string(most >> 20) + " MB of the text are kept (LISTSPOOL= keeps more) --\n");
+  }
+  lseek(copy, 0, SEEK_SET);
+  return copy;
+}
+
+// Becomes less on a file that shows as it is: one less can seek in, so that its end shows at
+// once and less keeps little of it in memory. Less opens it through /dev/fd, with its prompt as
+// for a pipe (no name, which would be the descriptor's). Returns only when less cannot be
+// started.
+void pageWithLess(int shown) {
   fcntl(shown, F_SETFD, 0);  // kept open across exec
   const std::string path = "/dev/fd/" + std::to_string(shown);
   setenv("LESSCHARSET", "utf-8", 1);
   execlp("less", "less", "-m", "-+F", "-+X", "-Pm?m(%T %i of %m) ..?e(END) ?x- Next\\: %x.:?pB%pB\\%:byte %bB?s/%s...%t",
          path.c_str(), static_cast<char*>(nullptr));
-  if (shown != input) close(shown);
 }
 
 void waitForEnter() {
@@ -195,12 +219,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   signal(SIGPIPE, SIG_IGN);
-  if (isatty(STDOUT_FILENO) && input != STDIN_FILENO) becomeLess(input);
+  struct stat info;
+  const bool regular = fstat(input, &info) == 0 && S_ISREG(info.st_mode);
   if (isatty(STDOUT_FILENO)) {
-    InputPipe pager = startWithInputPipe({"less", "-m", "-+F", "-+X"}, {"LESSCHARSET=utf-8"});
-    if (pager.fd >= 0) {
-      stream(input, pager.fd);
-      finishInputPipe(pager);
+    // A regular file as it is, or converted; anything else read into a converted copy first.
+    const int shown = !regular ? spooledCopy(input) : showsAsItIs(input) ? input : convertedCopy(input);
+    if (shown >= 0) pageWithLess(shown);
+    if (shown >= 0 && !regular) {  // less could not start: the copy, converted already, written out
+      for (ssize_t n; (n = read(shown, readBuffer, sizeof readBuffer)) > 0;) {
+        if (!writeAll(STDOUT_FILENO, std::string(reinterpret_cast<char*>(readBuffer), static_cast<size_t>(n)))) break;
+      }
+      waitForEnter();
       return 0;
     }
   }

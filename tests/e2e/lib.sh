@@ -2,8 +2,8 @@
 # in which the real binary is started.
 set -euo pipefail
 
-socket="kestrin-e2e-$$-$RANDOM"
 work=$(mktemp -d)
+socket="$work/tmux.socket"  # tmux's socket in the journey's own directory, gone with it
 # Each journey has a TMPDIR of its own, given to the programs it starts: what they leave there
 # is theirs, whatever else runs on the machine.
 export TMPDIR="$work/tmp"
@@ -16,7 +16,7 @@ set -g default-terminal tmux-256color
 set -g status off
 CONF
 
-tm() { tmux -L "$socket" -f "$conf" "$@"; }
+tm() { tmux -S "$socket" -f "$conf" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null || true
   for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done

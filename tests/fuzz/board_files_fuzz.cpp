@@ -21,6 +21,7 @@
 #include "shell/start_up.h"
 #include "shell/status_lines.h"
 #include "support/headless.h"
+#include "work_directory.h"
 
 namespace {
 std::string read(const char* name) {
@@ -32,8 +33,7 @@ std::string read(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char directory[] = "/tmp/kestrin-fuzz-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+  enterWorkDirectory();
   return 0;
 }
 

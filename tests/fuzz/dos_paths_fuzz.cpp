@@ -12,15 +12,14 @@
 #include "platform/dos_names.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_wildcards.h"
+#include "work_directory.h"
 
 namespace {
 std::string root;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char directory[] = "/tmp/kestrin-fuzz-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
-  root = directory;
+  root = enterWorkDirectory();
   mkdir("pelko", 0777);
   mkdir("pelko/Long Name Dir", 0777);
   mkdir("dir.zip", 0777);

@@ -12,6 +12,7 @@
 #include "support/headless.h"
 #include "toolkit/help.h"
 #include "toolkit/help_file.h"
+#include "work_directory.h"
 
 namespace {
 void parse(const std::string& bytes) {
@@ -44,8 +45,7 @@ void view(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char directory[] = "/tmp/kestrin-fuzz-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
+  enterWorkDirectory();
   defineHelp("KESTRIN.HLP", keyF1, 0x4E, 0x40, 0x4F, 0x1F, addShadow);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "settings.h"
 #include "terminal_output.h"
 #include "transcript.h"
+#include "work_directory.h"
 
 namespace {
 constexpr size_t messageMost = 400;
@@ -37,9 +38,7 @@ void show(const std::vector<std::string>& errors) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char directory[] = "/tmp/pelko-files-fuzz-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) abort();
-  std::atexit([] { std::filesystem::remove_all(directory); });  // the run leaves nothing in /tmp
+  enterWorkDirectory();
   output = catchStandardOutput();
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "settings.h"
 #include "telnet.h"
 #include "terminal_output.h"
+#include "work_directory.h"
 
 namespace {
 void decodeInChunks(std::string_view bytes, size_t seed, std::string& data, std::string& replies) {
@@ -73,9 +74,8 @@ void callTheBoard(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char directory[] = "/tmp/telnet-stream-fuzz-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0 || mkdir("FILES", 0755) != 0) abort();
-  std::atexit([] { std::filesystem::remove_all(directory); });  // the run leaves nothing in /tmp
+  enterWorkDirectory();
+  if (mkdir("FILES", 0755) != 0) abort();
   server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;

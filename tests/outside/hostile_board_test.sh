@@ -120,6 +120,17 @@ shows 'Received GOOD.TXT, 18 bytes, saved as C:\PELKO\FILES\GOOD.TXT'
 [ "$(cd "$work/home/PELKO/FILES" && find . | sort | tr '\n' ' ')" = ". ./GOOD.TXT " ] && pass ||
   fail "more than the file asked for is in the download directory: $(cd "$work/home/PELKO/FILES" && find .)"
 
+# A board that offers a flood of files not asked for: a hundred are named, the rest counted.
+names=()
+for i in $(seq 300); do names+=("NOTASKED.$i"); done
+offer_board flood "${names[@]}" GOOD.TXT
+caller "$port"
+call 0 GOOD.TXT
+shows 'Skipped NOTASKED.100: not asked for.'
+lacks 'Skipped NOTASKED.101:' "$work/out.txt"
+shows 'Skipped 200 more offers: not asked for.'
+shows 'Received GOOD.TXT, 18 bytes'
+
 # A board's program, with the mode to run it, sent into the directory Kestrin runs in: the
 # names Kestrin and Pelko run, and the host-key file, are refused, and nothing kept can be run.
 offer_board programs pelko PELKO.EXE LIST PKUNZIP RZ PELKO.HKY TOOL.SH

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The list stand-in shows code page 437 text as UTF-8 the same way whether it writes to a pipe
 # or pages on a terminal (less on the file itself where it needs no converting, else on a
-# converted copy), and leaves no temporary file behind.
+# converted copy), pages standard input, a FIFO and a device from a bounded copy, and leaves no
+# temporary file behind.
 set -uo pipefail
 list=$(realpath "$1")
 work=$(mktemp -d)
-socket="kestrin-list-$$"
+socket="$work/tmux.socket"  # in the test's own directory, gone with it
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 passed=0 failed=0
 result() {  # ok, what
@@ -33,20 +34,53 @@ for entry in "${cases[@]}"; do
   got=$("$list" LIST.TXT | cat; echo .)
   [ "$got" = "$expected" ]; result $? "$name, through a pipe: $(printf %q "${got:0:60}")"
   if [ "$name" != "split CR LF" ]; then  # the pager's screen: the lines as shown, then (END)
-    tmux -L "$socket" kill-server 2>/dev/null
-    tmux -L "$socket" new-session -d -x 80 -y 25 "LESS= '$list' LIST.TXT"
+    tmux -S "$socket" kill-server 2>/dev/null
+    tmux -S "$socket" new-session -d -x 80 -y 25 "LESS= '$list' LIST.TXT"
     screen=""
     for _ in $(seq 50); do
-      screen=$(tmux -L "$socket" capture-pane -p 2>/dev/null)
+      screen=$(tmux -S "$socket" capture-pane -p 2>/dev/null)
       grep -q '(END)' <<<"$screen" && break
       sleep 0.1
     done
     want=$(printf "$shown" | expand | head -5)
     [ "$(head -n "$(printf "$shown" | wc -l)" <<<"$screen")" = "$want" ]; result $? "$name, paged: $(printf %q "${screen:0:60}")"
-    tmux -L "$socket" send-keys q
+    tmux -S "$socket" send-keys q
     sleep 0.2
   fi
 done
+# Pages what a command line shows; screen_with waits until the screen shows a text, and prints it.
+page() {
+  tmux -S "$socket" kill-server 2>/dev/null
+  for _ in $(seq 50); do tmux -S "$socket" has-session 2>/dev/null || break; sleep 0.05; done
+  tmux -S "$socket" new-session -d -x 80 -y 25 "LESS= $1"
+}
+screen_with() {
+  for _ in $(seq 150); do
+    screen=$(tmux -S "$socket" capture-pane -p 2>/dev/null)
+    grep -qF -- "$1" <<<"$screen" && break
+    sleep 0.1
+  done
+  echo "$screen"
+}
+# A device and a FIFO are paged as standard input is, not refused as files less cannot seek in.
+page "'$list' /dev/null"
+screen=$(screen_with '(END)')
+grep -q '(END)' <<<"$screen"; result $? "list /dev/null: $(printf %q "${screen:0:80}")"
+mkfifo PIPE.TXT
+(timeout 20 sh -c "printf 'from a pipe\\r\\nline two\\r\\n' >PIPE.TXT" >/dev/null 2>&1 &)
+page "'$list' PIPE.TXT"
+screen=$(screen_with '(END)')
+[ "$(head -2 <<<"$screen")" = "$(printf 'from a pipe\nline two')" ]; result $? "list on a FIFO: $(printf %q "${screen:0:80}")"
+# Standard input of any size is kept on the disk, not in memory, up to LISTSPOOL= megabytes.
+page "head -c 200000000 /dev/zero | tr '\\0' x | fold -w 79 | LISTSPOOL=100 '$list' /s"
+screen=$(screen_with 'xxxxx')
+tmux -S "$socket" send-keys G
+screen=$(screen_with 'LISTSPOOL=')
+grep -qxF -- '-- list: only the first 100 MB of the text are kept (LISTSPOOL= keeps more) --' <<<"$screen"
+result $? "the kept part of standard input does not end in its note: $(printf %q "${screen:0:200}")"
+memory=$(awk '/^VmHWM/ { print $2 }' "/proc/$(pgrep -n -x less)/status" 2>/dev/null)
+[ "${memory:-999999}" -lt 20000 ]; result $? "less held ${memory:-?} KB of a 200 MB standard input"
+tmux -S "$socket" kill-server 2>/dev/null
 [ -z "$(ls -A "$TMPDIR")" ]; result $? "temporary files left: $(ls -A "$TMPDIR")"
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

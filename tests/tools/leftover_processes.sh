@@ -4,7 +4,8 @@
 # outside tools the tests start that carry the run's mark in their environment
 # (KESTRIN_TEST_RUN, which scripts/run-tests sets), begun after the stamp file was written. A
 # run beside it on the same machine is not this one. They are then ended, so that one run's
-# leftovers do not trouble the next.
+# leftovers do not trouble the next. Files too: what the tests made in the shared temporary
+# directory (and tmux's) after the stamp under a name of theirs fails the check, and is removed.
 #
 # usage: leftover_processes.sh STAMP_FILE BUILD_DIRECTORY...
 set -uo pipefail
@@ -32,8 +33,19 @@ for dir in /proc/[0-9]*; do
     left+=("$pid")
   fi
 done
-[ ${#left[@]} -eq 0 ] && exit 0
-echo "FAIL: the tests left ${#left[@]} process(es) running:"
-for pid in "${left[@]}"; do ps -o pid=,ppid=,args= -p "$pid"; done
-kill "${left[@]}" 2>/dev/null
+files=()
+while IFS= read -r -d '' file; do files+=("$file"); done < <(
+  find /tmp "/tmp/tmux-$(id -u)" -mindepth 1 -maxdepth 1 -newer "$stamp" \
+       \( -name 'kestrin-*' -o -name 'pelko-*' -o -name '*-fuzz-*' -o -name 'list-*' \) -print0 2>/dev/null)
+[ ${#left[@]} -eq 0 ] && [ ${#files[@]} -eq 0 ] && exit 0
+if [ ${#left[@]} -gt 0 ]; then
+  echo "FAIL: the tests left ${#left[@]} process(es) running:"
+  for pid in "${left[@]}"; do ps -o pid=,ppid=,args= -p "$pid"; done
+  kill "${left[@]}" 2>/dev/null
+fi
+if [ ${#files[@]} -gt 0 ]; then
+  echo "FAIL: the tests left ${#files[@]} file(s) in the temporary directory:"
+  for file in "${files[@]}"; do echo "  file $file"; done
+  rm -rf "${files[@]}"
+fi
 exit 1

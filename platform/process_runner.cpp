@@ -21,17 +21,18 @@
 #include "platform/user_shell.h"
 
 namespace {
-// When the first download series began (by the clock that stamps files), or 0 before one.
+// When the first download series began, or 0 before one.
 timespec downloadsBegan{};
 
 bool before(const timespec& a, const timespec& b) { return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec); }
 
 // A program that can be run; where `trusted` is false, only one that was there, unchanged,
-// before the first download series began: a board's file may have landed in that directory.
+// when the first download series began: a board's file may have landed in that directory.
+// (A file's time may lag the clock by a tick, far less than a board takes to send one.)
 bool isExecutableFile(const std::string& path, bool trusted = true) {
   struct stat info{};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0 &&
-         (trusted || downloadsBegan.tv_sec == 0 || before(info.st_ctim, downloadsBegan));
+         (trusted || downloadsBegan.tv_sec == 0 || !before(downloadsBegan, info.st_ctim));
 }
 
 // The executable entry of a host directory named like the given name, exactly or without case.
@@ -228,7 +229,7 @@ std::string findProgram(std::string_view name, bool withDosExtensions) {
 }
 
 void noteDownloadsBegin() {
-  if (downloadsBegan.tv_sec == 0) clock_gettime(CLOCK_REALTIME_COARSE, &downloadsBegan);
+  if (downloadsBegan.tv_sec == 0) clock_gettime(CLOCK_REALTIME, &downloadsBegan);
 }
 
 void forgetDownloads() { downloadsBegan = timespec{}; }

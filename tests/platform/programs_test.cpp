@@ -121,7 +121,7 @@ TEST_F(Interpreter, AProgramThatAppearsHereAfterADownloadBeganIsNotRun) {
   chmod((directory + "/bin/pelko").c_str(), 0755);
   const std::string path = getenv("PATH");
   setenv("PATH", (directory + "/bin:" + path).c_str(), 1);
-  usleep(20000);  // past the tick of the coarse clock that stamps files
+  usleep(20000);  // a file's time may lag the clock by a tick
   noteDownloadsBegin();
   usleep(20000);
   script("pelko", "#!/bin/sh\n");  // as a board's file would land in the current directory

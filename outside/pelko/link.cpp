@@ -43,6 +43,10 @@ int linkDescriptor(const Link& link) {
 
 bool linkHasBuffered(Link& link) { return link.transport == Transport::ssh && sshHasBuffered(link.ssh); }
 
+void linkTransferStarts(Link& link) {
+  if (link.transport == Transport::telnet) telnetTransferStarts(link.telnet);
+}
+
 std::string linkEncode(const Link& link, std::string_view bytes) {
   // An SSH channel is eight bits clean: a file's bytes go as they are.
   return link.transport == Transport::ssh ? std::string(bytes) : telnetEncode(link.telnet, bytes, TelnetText::bytes);

@@ -41,5 +41,8 @@ void linkClose(Link& link);
 // takes now (the bytes taken, 0 for none, -1 when the board hung up).
 int linkDescriptor(const Link& link);
 bool linkHasBuffered(Link& link);
+// A transfer starts on the line (a telnet board that never answered for BINARY is from then on
+// taken as 8 bits clean).
+void linkTransferStarts(Link& link);
 std::string linkEncode(const Link& link, std::string_view bytes);
 long linkSendSome(Link& link, std::string_view encoded);

@@ -198,6 +198,9 @@ bool telnetConnect(Telnet& link, const std::string& host, int port, int timeoutS
 // The length of the run of plain data at the start of the bytes: up to the next IAC, or on an
 // NVT line the next CR too (its NUL is dropped). Found with memchr, as nearly every byte of a
 // transfer is plain.
+// The board's data comes as NVT text: CR NUL is a bare CR.
+bool nvtFromBoard(const Telnet& link) { return !link.remote[optBinary] && !link.eightBitFromBoard; }
+
 size_t plainDataRun(std::string_view bytes, bool nvt) {
   const void* iac = std::memchr(bytes.data(), IAC, bytes.size());
   size_t run = iac == nullptr ? bytes.size() : static_cast<size_t>(static_cast<const char*>(iac) - bytes.data());
@@ -211,7 +214,7 @@ size_t plainDataRun(std::string_view bytes, bool nvt) {
 void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies) {
   for (size_t i = 0; i < received.size(); ++i) {
     if (link.state == inData && !link.lastWasCr) {
-      const size_t run = plainDataRun(received.substr(i), !link.remote[optBinary]);
+      const size_t run = plainDataRun(received.substr(i), nvtFromBoard(link));
       data.append(received.substr(i, run));
       if (run > 0) link.lastWasCr = received[i + run - 1] == '\r';  // in binary a CR is plain
       i += run;
@@ -223,7 +226,7 @@ void telnetDecode(Telnet& link, std::string_view received, std::string& data, st
       case inData:
         if (c == IAC) {
           link.state = afterIac;
-        } else if (c == 0 && link.lastWasCr && !link.remote[optBinary]) {
+        } else if (c == 0 && link.lastWasCr && nvtFromBoard(link)) {
           link.lastWasCr = false;  // CR NUL is a bare CR
         } else {
           data += byte;
@@ -315,6 +318,10 @@ WriteResult telnetWrite(Telnet& link, std::string_view data, int timeoutMs) {
   const WriteResult result = sendAll(link.socket, telnetEncode(link, data, TelnetText::lines), timeoutMs);
   if (result == WriteResult::closed) link.closed = true;
   return result;
+}
+
+void telnetTransferStarts(Telnet& link) {
+  if (link.remoteAsked[optBinary]) link.eightBitFromBoard = true;
 }
 
 void telnetClose(Telnet& link) {

@@ -19,6 +19,10 @@ struct Telnet {
   std::string subnegotiation;
   bool lastWasCr = false;
   bool closed = false;
+  // The board never answered the request for BINARY of its side (neither WILL nor WONT) and a
+  // transfer started: it sends 8-bit data as it is (busybox's telnetd does), so a CR NUL it
+  // sends is two bytes of a file, not NVT's bare CR.
+  bool eightBitFromBoard = false;
 };
 
 enum class ReadResult { data, timeout, closed };
@@ -34,6 +38,9 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs);
 // A board that takes nothing for timeoutMs, or a stop signal, ends the wait.
 WriteResult telnetWrite(Telnet& link, std::string_view data, int timeoutMs);
 void telnetClose(Telnet& link);
+// A transfer starts: a board that has not answered the request for BINARY by now is taken for
+// one that sends 8 bits as they are (one that refused it with WONT keeps NVT's CR NUL).
+void telnetTransferStarts(Telnet& link);
 // The stream alone (for reads, writes and the fuzz target): bytes received to data, with the
 // answers to option commands appended to replies; and data as telnet sends it.
 void telnetDecode(Telnet& link, std::string_view received, std::string& data, std::string& replies);

@@ -96,6 +96,7 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
     return false;
   }
   const pid_t pid = started.pid;
+  linkTransferStarts(link);
   int toChild = started.input, fromChild = started.output, childErrors = started.errors;
   fcntl(toChild, F_SETFL, O_NONBLOCK);
   fcntl(childErrors, F_SETFL, O_NONBLOCK);

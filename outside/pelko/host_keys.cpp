@@ -2,6 +2,8 @@
 
 #include <libssh/libssh.h>
 
+#include <algorithm>
+
 #include "text_file.h"
 
 std::string keyName(ssh_key key) {
@@ -21,16 +23,40 @@ std::string knownHostName(const std::string& host, int port) {
   return port == 22 ? host : "[" + host + "]:" + std::to_string(port);
 }
 
-std::vector<std::string> knownKeysFor(const std::string& text, const std::string& hostName) {
-  std::vector<std::string> keys;
-  for (const std::string& line : textLines(text)) {
+KnownKeyCheck checkKnownKey(const std::string& text, const std::string& hostName, ssh_key key) {
+  KnownKeyCheck check;
+  bool found = false, revoked = false;
+  int number = 0;
+  for (const std::string& read : textLines(text)) {
+    ++number;
+    std::string line = read.substr(std::min(read.find_first_not_of(" \t"), read.size()));
     if (line.empty() || line[0] == '#' || line.find('\0') != std::string::npos) continue;
+    bool revocation = false;
+    if (line[0] == '@') {  // a marker: @revoked names a key never to take; others name no host key
+      const size_t blank = std::min(line.find_first_of(" \t"), line.size());
+      revocation = line.compare(0, blank, "@revoked") == 0;
+      if (!revocation) continue;
+      line.erase(0, std::min(line.find_first_not_of(" \t", blank), line.size()));
+    }
     ssh_knownhosts_entry* entry = nullptr;
-    if (ssh_known_hosts_parse_line(hostName.c_str(), line.c_str(), &entry) == SSH_OK && entry != nullptr &&
-        entry->publickey != nullptr) {
-      keys.push_back(keyName(entry->publickey));
+    const int parsed = ssh_known_hosts_parse_line(hostName.c_str(), line.c_str(), &entry);
+    if (parsed == SSH_ERROR) {
+      check.unreadableLines.push_back(number);
+    } else if (parsed == SSH_OK && entry != nullptr && entry->publickey != nullptr) {
+      const bool same = key != nullptr && ssh_key_cmp(key, entry->publickey, SSH_KEY_CMP_PUBLIC) == 0;
+      if (revocation) revoked = revoked || same;
+      else if (same) found = true;
+      else check.otherKeys.push_back(keyName(entry->publickey));
     }
     ssh_knownhosts_entry_free(entry);
   }
-  return keys;
+  check.standing = revoked                    ? KeyStanding::revoked
+                   : found                    ? KeyStanding::known
+                   : check.otherKeys.empty()  ? KeyStanding::notKnown
+                                              : KeyStanding::changed;
+  return check;
+}
+
+std::vector<std::string> knownKeysFor(const std::string& text, const std::string& hostName) {
+  return checkKnownKey(text, hostName, nullptr).otherKeys;
 }

@@ -10,5 +10,15 @@ struct ssh_key_struct;
 std::string keyName(ssh_key_struct* key);
 // How a host stands in the file: "HOST" for port 22, "[HOST]:PORT" for another.
 std::string knownHostName(const std::string& host, int port);
+// How a board's key stands in the text of a HOSTKEYS file, read as OpenSSH reads it: plain
+// and hashed lines, a line that cannot be read (a key type unknown here, bad base64) passed
+// over, a @revoked line's key refused, @cert-authority lines no host keys.
+enum class KeyStanding { known, notKnown, changed, revoked };
+struct KnownKeyCheck {
+  KeyStanding standing = KeyStanding::notKnown;
+  std::vector<std::string> otherKeys;  // "TYPE SHA256:..." of the host's other keys
+  std::vector<int> unreadableLines;    // numbered from 1
+};
+KnownKeyCheck checkKnownKey(const std::string& text, const std::string& hostName, ssh_key_struct* key);
 // "TYPE SHA256:..." for each key of the text that is for the host name.
 std::vector<std::string> knownKeysFor(const std::string& text, const std::string& hostName);

@@ -13,6 +13,7 @@
 #include "monotonic.h"
 #include "stop_signals.h"
 #include "text_file.h"
+#include "transcript.h"
 
 namespace {
 constexpr int sliceMs = 250;
@@ -20,8 +21,9 @@ constexpr int sliceMs = 250;
 // one is refused by name rather than taken for one that knows no key.
 constexpr long long knownHostsMost = 8 << 20;
 
-// The host key against the known-hosts file: exitSuccess when it is known, else 11 (9 when the
-// file cannot be read) with the reason.
+// The host key against the known-hosts file, read as OpenSSH reads it: exitSuccess when it is
+// known, else 11 (9 when the file cannot be read) with the reason. Lines that cannot be read
+// are passed over and named.
 int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogin& login, std::string& why) {
   ssh_key key = nullptr;
   if (ssh_get_server_publickey(line.session, &key) != SSH_OK) {
@@ -29,20 +31,31 @@ int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogi
     return exitHostKey;
   }
   line.key = keyName(key);
-  ssh_key_free(key);
-  const ssh_known_hosts_e known = ssh_session_is_known_server(line.session);
-  if (known == SSH_KNOWN_HOSTS_OK) return exitSuccess;
-  if (known == SSH_KNOWN_HOSTS_CHANGED || known == SSH_KNOWN_HOSTS_OTHER) {
-    std::string text, unread, before;
-    readText(login.knownHosts, text, unread);
-    for (const std::string& key : knownKeysFor(text, knownHostName(host, port))) before += (before.empty() ? "" : " or ") + key;
-    why = "the board's host key has changed: it was " + (before.empty() ? "another key" : before) + ", it is " + line.key +
-          ". The board may not be the one it claims to be; nothing was sent to it";
-    return exitHostKey;
-  }
-  if (known == SSH_KNOWN_HOSTS_ERROR) {
-    why = "the host keys in " + login.knownHosts + " cannot be read: " + ssh_get_error(line.session);
+  std::string text, unread;
+  struct stat info;
+  if (stat(login.knownHosts.c_str(), &info) == 0 && !readText(login.knownHosts, text, unread, knownHostsMost)) {
+    ssh_key_free(key);
+    why = "the host keys in " + login.knownHosts + " cannot be read: it " + unread;
     return exitConfigError;
+  }
+  const KnownKeyCheck check = checkKnownKey(text, knownHostName(host, port), key);
+  ssh_key_free(key);
+  for (const int number : check.unreadableLines) {
+    say("(" + login.knownHosts + ":" + std::to_string(number) + " cannot be read: passed over, as OpenSSH does.)");
+  }
+  switch (check.standing) {
+    case KeyStanding::known: return exitSuccess;
+    case KeyStanding::revoked:
+      why = "the board's host key " + line.key + " is revoked (@revoked in " + login.knownHosts + "); nothing was sent to it";
+      return exitHostKey;
+    case KeyStanding::changed: {
+      std::string before;
+      for (const std::string& other : check.otherKeys) before += (before.empty() ? "" : " or ") + other;
+      why = "the board's host key has changed: it was " + before + ", it is " + line.key +
+            ". The board may not be the one it claims to be; nothing was sent to it";
+      return exitHostKey;
+    }
+    case KeyStanding::notKnown: break;
   }
   if (login.trusting) return exitSuccess;
   why = "the board's host key is not known: " + line.key + ". If it is the board's, accept it with: pelko trust " + login.board;

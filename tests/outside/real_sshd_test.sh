@@ -52,6 +52,27 @@ cp "$work/hky.kept" "$work/home/PELKO.HKY"
 ssh-keygen -q -H -f "$work/home/PELKO.HKY" >/dev/null 2>&1 && rm -f "$work/home/PELKO.HKY.old"
 grep -q '^|1|' "$work/home/PELKO.HKY" && pass || fail "ssh-keygen -H did not hash PELKO.HKY"
 call 0 '*'
+# Lines Pelko cannot read (a key type unknown here, bad base64) are passed over and named, in
+# either order beside the right one; a @revoked line for the board's key refuses the call, and
+# a @cert-authority line is no host key.
+cp "$work/home/PELKO.HKY" "$work/hky.hashed"
+key_line=$(grep -v '^#' "$work/hky.kept" | grep "^\[127.0.0.1\]:$port " | head -1)
+{ echo "[127.0.0.1]:$port ssh-xyz AAAAB3NzaC1yc2EAAAADAQABAAABAQ"; echo "$key_line"; echo "[127.0.0.1]:$port ssh-ed25519 not*base64!"; } >"$work/home/PELKO.HKY"
+call 0 '*'
+shows "(${work}/home/PELKO.HKY:1 cannot be read: passed over, as OpenSSH does.)"
+shows "(${work}/home/PELKO.HKY:3 cannot be read: passed over, as OpenSSH does.)"
+{ echo "[127.0.0.1]:$port ssh-ed25519 not*base64!"; echo "$key_line"; } >"$work/home/PELKO.HKY"
+call 0 '*'
+{ echo "$key_line"; echo "@revoked $key_line"; } >"$work/home/PELKO.HKY"
+call 11 '*'
+shows "is revoked (@revoked in $work/home/PELKO.HKY); nothing was sent to it."
+echo "@cert-authority $key_line" >"$work/home/PELKO.HKY"
+call 11 '*'
+shows "Refused: the board's host key is not known"
+echo "[127.0.0.1]:$port ssh-xyz AAAAB3NzaC1yc2EAAAADAQABAAABAQ" >"$work/home/PELKO.HKY"
+trust y 0
+call 0 '*'
+cp "$work/hky.hashed" "$work/home/PELKO.HKY"
 # A host-key file larger than Pelko reads is refused by name, with the right key in it too, and
 # pelko trust adds nothing to it: never "not known".
 cp "$work/home/PELKO.HKY" "$work/hky.hashed"

@@ -19,7 +19,6 @@
 #include "zmodem.h"
 
 namespace {
-constexpr int connectSeconds = 20;
 // What a timeout quotes of the board's last words, and what is kept to cut that from.
 constexpr size_t lastSeenShown = 120, lastSeenKept = 4096;
 // What sz sends first: the start of its ZRQINIT header.
@@ -406,7 +405,7 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   std::string why;
   if (settings.callLimitSeconds > 0) stopAfter(static_cast<unsigned>(settings.callLimitSeconds));
   say("Calling " + entry.number + " at " + entry.address + " ...");
-  result = linkConnect(call.link, call.address, sshLogin(settings, entry, call.password), connectSeconds, why);
+  result = linkConnect(call.link, call.address, sshLogin(settings, entry, call.password), settings.connectSeconds, why);
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(call.link);

@@ -39,6 +39,10 @@ bool setNumber(Settings& settings, const std::string& key, const std::string& va
     const long kilobytes = numberIn(value, 1, 1024 * 1024);
     if (kilobytes < 0) why = "LISTLIMIT=" + quotedPart(value) + " is not 1 to 1048576 (kilobytes)";
     else settings.listLimit = static_cast<size_t>(kilobytes) * 1024;
+  } else if (key == "CONNECTTIME") {
+    const long seconds = numberIn(value, 1, 600);
+    if (seconds < 0) why = "CONNECTTIME=" + quotedPart(value) + " is not 1 to 600 (seconds)";
+    else settings.connectSeconds = static_cast<int>(seconds);
   } else if (key == "CALLLIMIT") {
     const long seconds = numberIn(value, 0, 86400);
     if (seconds < 0) why = "CALLLIMIT=" + quotedPart(value) + " is not 0 (no limit) to 86400 (seconds)";
@@ -95,7 +99,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
       else if (key == "BOARDS") slot = &settings.boards;
       else if (key == "PASSWORDS") slot = &settings.passwords;
       else if (key == "HOSTKEYS") slot = &settings.hostKeys;
-      else number = key == "LISTLIMIT" || key == "TRANSFERIDLE" || key == "CALLLIMIT";
+      else number = key == "LISTLIMIT" || key == "TRANSFERIDLE" || key == "CALLLIMIT" || key == "CONNECTTIME";
     } else {
       if (key == "ADDRESS") slot = &entry->address;
       else if (key == "USER") slot = &entry->user;
@@ -107,7 +111,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
     if (slot == nullptr && !number) {
       errors.push_back(where + "unknown setting " + quotedPart(key) +
                        (entry != nullptr ? " for a board (ADDRESS, USER, SCRIPT, LIST, KEY)"
-                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT come before the boards)"));
+                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT, CONNECTTIME come before the boards)"));
     } else if (std::find(keysSeen.begin(), keysSeen.end(), key) != keysSeen.end()) {
       errors.push_back(where + key + " is set twice" + (entry != nullptr ? " for the board " + entry->number : ""));
     } else if (value.empty()) {
@@ -204,6 +208,8 @@ std::string settingsTemplate() {
          "; The most seconds one call may take, however the board behaves (0 for no limit), so\r\n"
          "; that one slow board cannot hold a night of calls:\r\n"
          "CALLLIMIT=0\r\n"
+         "; The seconds to reach a board: its connection, and for SSH its key exchange:\r\n"
+         "CONNECTTIME=20\r\n"
          ";\r\n"
          "; One section per board you call over telnet or SSH, headed by its number exactly as it\r\n"
          "; stands in Kestrin's board directory:\r\n"

@@ -9,6 +9,7 @@
 //   LISTLIMIT=16384   (the most a new-file list may hold, in kilobytes)
 //   TRANSFERIDLE=60   (seconds a transfer may go without new file data)
 //   CALLLIMIT=0   (the most seconds a whole call may take; 0 for no limit)
+//   CONNECTTIME=20   (seconds to reach a board: the connection and, for SSH, its key exchange)
 //   [1-503-555-0142]
 //   ADDRESS=bbs.example.org:23   (or ssh://bbs.example.org[:22] for an SSH board)
 //   USER=JANE DOE
@@ -40,6 +41,7 @@ struct Settings {
   size_t listLimit = 16 * 1024 * 1024;
   int transferIdleSeconds = 60;
   int callLimitSeconds = 0;  // 0: none
+  int connectSeconds = 20;
   std::vector<PhoneBookEntry> phoneBook;
 };
 

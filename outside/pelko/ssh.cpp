@@ -17,6 +17,9 @@
 
 namespace {
 constexpr int sliceMs = 250;
+// While connecting, the socket is looked at this often (a TCP connect in progress shows no
+// input).
+constexpr int connectSliceMs = 20;
 // libssh reads a known-hosts file of some ten megabytes or more as if it were empty: a larger
 // one is refused by name rather than taken for one that knows no key.
 constexpr long long knownHostsMost = 8 << 20;
@@ -149,8 +152,20 @@ int sshConnect(SshLine& line, const std::string& host, int port, const SshLogin&
   ssh_options_set(line.session, SSH_OPTIONS_PROCESS_CONFIG, &no);
   ssh_options_set(line.session, SSH_OPTIONS_KNOWNHOSTS, login.knownHosts.c_str());
   ssh_options_set(line.session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
-  if (ssh_connect(line.session) != SSH_OK) {
-    why = stopRequested ? "Pelko was told to stop" : ssh_get_error(line.session);
+  // The connection and the key exchange without blocking, so that the deadline and a stop
+  // signal end them; what follows blocks, within the session's timeout.
+  ssh_set_blocking(line.session, 0);
+  const long long deadline = monotonicMs() + timeoutSeconds * 1000LL;
+  int connected = SSH_AGAIN;
+  while ((connected = ssh_connect(line.session)) == SSH_AGAIN && !stopRequested && monotonicMs() < deadline) {
+    const bool writing = (ssh_get_poll_flags(line.session) & SSH_WRITE_PENDING) != 0;
+    waitOn(line, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), connectSliceMs);
+  }
+  ssh_set_blocking(line.session, 1);
+  if (connected != SSH_OK) {
+    why = stopRequested         ? "Pelko was told to stop"
+          : connected == SSH_AGAIN ? "No answer within " + std::to_string(timeoutSeconds) + " seconds"
+                                 : ssh_get_error(line.session);
     return exitNoConnection;
   }
   int result = checkHostKey(line, host, port, login, why);

@@ -8,10 +8,6 @@
 #include "settings.h"
 #include "transcript.h"
 
-namespace {
-constexpr int connectSeconds = 20;
-}
-
 int trustBoard(const std::string& number) {
   Settings settings;
   std::vector<std::string> errors;
@@ -29,7 +25,7 @@ int trustBoard(const std::string& number) {
   SshLine line;
   std::string why;
   say("Calling " + number + " at " + entry->address + " for its host key ...");
-  const int result = sshConnect(line, address.host, address.port, login, connectSeconds, why);
+  const int result = sshConnect(line, address.host, address.port, login, settings.connectSeconds, why);
   if (result != exitSuccess) {
     say((result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     sshClose(line);

@@ -53,7 +53,7 @@ TEST(PelkoText, SettingsFaultsAreNamedAndQuotedShort) {
       {"LISTS=C:\\A\\\r\nLISTS=C:\\B\\\r\n", "PELKO.CFG:2: LISTS is set twice"},
       {std::string("[1-503-555-0199]\r\nADDRESS=127.0.0.1\0:99\r\n", 38), "PELKO.CFG:2: ADDRESS holds a NUL byte"},
       {longKey + "=1\r\n", "PELKO.CFG:1: unknown setting " + std::string(40, 'K') + "... (LISTS, DOWNLOADS, BOARDS, "
-                                                                                     "PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT come before the boards)"},
+                                                                                     "PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT, CONNECTTIME come before the boards)"},
       {"LISTLIMIT=0\r\n", "PELKO.CFG:1: LISTLIMIT=0 is not 1 to 1048576 (kilobytes)"},
       {"LISTLIMIT=1048577\r\n", "PELKO.CFG:1: LISTLIMIT=1048577 is not 1 to 1048576 (kilobytes)"},
       {"TRANSFERIDLE=4\r\n", "PELKO.CFG:1: TRANSFERIDLE=4 is not 5 to 3600 (seconds)"},

@@ -9,7 +9,7 @@
 set -uo pipefail
 source "$(dirname "$0")/board_test_lib.sh" "$@"
 source "$(dirname "$0")/sshd_lib.sh"
-trap 'sshd_cleanup; rm -rf "$work"' EXIT
+trap 'sshd_cleanup; kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 { cat "$work/files/ALLBYTES.BIN"; head -c 600 /dev/zero | tr '\0' '\377'; printf 'a\r\nb\r\000c\nd\r'; } >"$work/ALLBYTES.BIN"
 head -c 2097152 /dev/urandom >"$work/RANDOM.BIN"
 truncate -s 300M "$work/HUGE.BIN"
@@ -130,6 +130,32 @@ rm -f "$work/home/PELKO/FILES/"*
 call 11 RANDOM.BIN
 shows "Refused: the board's host key has changed: it was ssh-ed25519 $(fingerprint "$work/hostkey"), it is ssh-ed25519 $(fingerprint "$work/otherkey"). The board may not be the one it claims to be; nothing was sent to it."
 [ -z "$(ls "$work/home/PELKO/FILES")" ] && pass || fail "a board with a changed key sent: $(ls "$work/home/PELKO/FILES")"
+
+# A port that takes the connection and never speaks: a stop signal ends the key exchange at
+# once, and CONNECTTIME= ends it in its time.
+python3 -c "
+import socket, sys, time
+s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen()
+open(sys.argv[1] + '.part', 'w').write(str(s.getsockname()[1])); __import__('os').rename(sys.argv[1] + '.part', sys.argv[1])
+conns = []
+while True: conns.append(s.accept()[0])
+" "$work/silent.port" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/silent.port" ] && break; sleep 0.05; done
+sed -i "s|^ADDRESS=.*|ADDRESS=ssh://127.0.0.1:$(cat "$work/silent.port")\r|" "$work/home/PELKO.CFG"
+(cd "$work/home" && exec "$pelko" 1-503-555-0199 '*') >"$work/out.txt" 2>&1 &
+caller_pid=$!
+sleep 1
+started=$(date +%s%N)
+kill -TERM "$caller_pid"
+wait "$caller_pid"
+code=$? took=$((($(date +%s%N) - started) / 1000000))
+[ "$code" = 3 ] && [ "$took" -lt 1000 ] && pass || { fail "a stop during the key exchange: exit $code after $took ms"; cat "$work/out.txt"; }
+sed -i 's|^LISTS=|CONNECTTIME=2\r\nLISTS=|' "$work/home/PELKO.CFG"
+started=$SECONDS
+call 3 '*'
+shows 'No connection: No answer within 2 seconds.'
+[ $((SECONDS - started)) -le 4 ] && pass || fail "CONNECTTIME=2 took $((SECONDS - started)) s"
 
 echo "pelko against OpenSSH's sshd: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -65,14 +65,34 @@ int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogi
   return exitHostKey;
 }
 
-int answerPrompts(SshLine& line, const SshLogin& login) {
+// Answers the board's keyboard-interactive prompts with the password; what it said on the way
+// (its instructions and prompts) goes to `said`, for a refusal to quote.
+int answerPrompts(SshLine& line, const SshLogin& login, std::string& said) {
   for (int round = 0; round < 8; ++round) {
     const int result = ssh_userauth_kbdint(line.session, nullptr, nullptr);
     if (result != SSH_AUTH_INFO) return result;
+    const char* instruction = ssh_userauth_kbdint_getinstruction(line.session);
+    if (instruction != nullptr && *instruction != '\0') said += std::string(said.empty() ? "" : " ") + instruction;
     const int prompts = ssh_userauth_kbdint_getnprompts(line.session);
-    for (int i = 0; i < prompts; ++i) ssh_userauth_kbdint_setanswer(line.session, static_cast<unsigned>(i), login.password.c_str());
+    for (int i = 0; i < prompts; ++i) {
+      const char* prompt = ssh_userauth_kbdint_getprompt(line.session, static_cast<unsigned>(i), nullptr);
+      if (prompt != nullptr && round > 0) said += std::string(said.empty() ? "" : " ") + prompt;  // past the first: not a plain password
+      ssh_userauth_kbdint_setanswer(line.session, static_cast<unsigned>(i), login.password.c_str());
+    }
   }
   return SSH_AUTH_DENIED;
+}
+
+// Why the board refused the login: which ways in it takes, against the one that was tried, and
+// what it said.
+std::string refusal(const SshLogin& login, int methods, const std::string& said) {
+  const bool keys = (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0;
+  const bool passwords = (methods & (SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE)) != 0;
+  std::string why = "the board refused the login of " + login.user;
+  if (login.keyFile.empty() && keys && !passwords) why = "the board takes only a key: set KEY= in its section of PELKO.CFG";
+  else if (!login.keyFile.empty() && passwords && !keys) why = "the board takes no key, only a password: put it in the password file in place of KEY=";
+  if (!said.empty()) why += "; it said: \"" + shownText(quotedPart(said)) + "\"";
+  return why;
 }
 
 // A key file must be the user's own, as the password file is.
@@ -92,6 +112,8 @@ bool ownersOnly(const std::string& path, std::string& why) {
 int logIn(SshLine& line, const SshLogin& login, std::string& why) {
   int result = ssh_userauth_none(line.session, nullptr);
   if (result == SSH_AUTH_SUCCESS) return exitSuccess;
+  const int methods = ssh_userauth_list(line.session, nullptr);  // the ways in the board takes
+  std::string said;
   if (!login.keyFile.empty()) {
     if (!ownersOnly(login.keyFile, why)) return exitConfigError;
     ssh_key key = nullptr;
@@ -102,13 +124,12 @@ int logIn(SshLine& line, const SshLogin& login, std::string& why) {
     result = ssh_userauth_publickey(line.session, nullptr, key);
     ssh_key_free(key);
   } else {
-    const int methods = ssh_userauth_list(line.session, nullptr);
     result = SSH_AUTH_DENIED;
     if (methods & SSH_AUTH_METHOD_PASSWORD) result = ssh_userauth_password(line.session, nullptr, login.password.c_str());
-    if (result != SSH_AUTH_SUCCESS && (methods & SSH_AUTH_METHOD_INTERACTIVE)) result = answerPrompts(line, login);
+    if (result != SSH_AUTH_SUCCESS && (methods & SSH_AUTH_METHOD_INTERACTIVE)) result = answerPrompts(line, login, said);
   }
   if (result == SSH_AUTH_SUCCESS) return exitSuccess;
-  why = result == SSH_AUTH_ERROR ? std::string(ssh_get_error(line.session)) : "the board refused the login of " + login.user;
+  why = result == SSH_AUTH_ERROR ? std::string(ssh_get_error(line.session)) : refusal(login, methods, said);
   return result == SSH_AUTH_ERROR ? exitNoConnection : exitLoginRefused;
 }
 

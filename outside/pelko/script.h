@@ -5,6 +5,7 @@
 //   timeout SECONDS                  the default wait from here on (30 at the start)
 //   wait "TEXT" [SECONDS]            wait until the board sends TEXT
 //   send "TEXT"                      send TEXT; {user}, {password} and {files} are filled in
+//                                    ({quotedfiles}: the names quoted for a Unix shell)
 //   capture "FROM" "TO" [SECONDS]    what the board sends between FROM and TO is the new-file list
 //   zreceive ["NOTHING"]             receive files by ZMODEM; NOTHING ends the step when the
 //                                    board says it has nothing to send

@@ -38,6 +38,7 @@ struct Call {
   size_t listLimit = 0;
   int transferIdleSeconds = 60;
   std::string user, password, files;
+  std::string quotedFiles;  // the names quoted for a Unix shell, their wildcards left to it
   std::string listDos, listHost;
   DownloadRules downloads;
   std::vector<std::string> uploads;  // host paths
@@ -46,9 +47,25 @@ struct Call {
   std::string number;      // the board's, for its resume directory
 };
 
+// A name as a Unix shell takes it whole: in single quotes, but for the wildcards * and ?, which
+// the shell is left to expand (my file*.txt is 'my file'*'.txt').
+std::string shellQuoted(const std::string& name) {
+  std::string quoted;
+  bool open = false;
+  for (const char c : name) {
+    const bool wildcard = c == '*' || c == '?';
+    if (wildcard == open) {
+      quoted += '\'';
+      open = !open;
+    }
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return open ? quoted + '\'' : quoted;
+}
+
 std::string expanded(const Call& call, std::string text) {
   const std::pair<const char*, const std::string*> fills[] = {
-      {"{user}", &call.user}, {"{password}", &call.password}, {"{files}", &call.files}};
+      {"{user}", &call.user}, {"{password}", &call.password}, {"{files}", &call.files}, {"{quotedfiles}", &call.quotedFiles}};
   for (const auto& [name, value] : fills) {
     for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value->size())) {
       text.replace(at, std::strlen(name), *value);
@@ -173,7 +190,6 @@ int receiveFiles(Call& call, const Step& step) {
     say("Cannot write in " + call.downloads.directoryDos + " - check the download directory (pelko config).");
     return exitCannotWrite;
   }
-  std::string why;
   // Binary, upper case kept, no remote commands, no paths: what the board names lands here, and
   // a name Pelko refuses (a path, a hidden name) is skipped before rz sees it. rz runs
   // restricted, which also refuses any file that is there already, unless a part left by an
@@ -184,15 +200,24 @@ int receiveFiles(Call& call, const Step& step) {
                                 true,
                                 call.transferIdleSeconds,
                                 [&rules](const std::string& name) { return offerRefusal(rules, name); }};
-  const bool done = relayZmodem(call.link, call.pending, transfer, why);
+  const RelayReport report = relayZmodem(call.link, call.pending, transfer);
   removeExecution(privateDirectory);
+  const bool done = report.end == RelayEnd::done;
+  if (report.end == RelayEnd::programFailed && report.offersTaken == 0) {
+    // The board offered no file at all (its sender found none of those asked for and gave up):
+    // the names that did not come are missing, not a broken transfer.
+    say("The board sent no file (" + report.why + ").");
+    if (!holdsParts(privateDirectory)) removeWorkDirectory(privateDirectory);
+    return exitSuccess;
+  }
   if (!done && !stopRequested) {
-    say("The transfer failed: " + why + "; what came is kept apart, for the next attempt to resume.");
+    say("The transfer failed: " + report.why +
+        (holdsParts(privateDirectory) ? "; what came is kept apart, for the next attempt to resume." : "; nothing came of it."));
     return exitTransferFailed;
   }
   const bool settled = settleReceived(rules, privateDirectory, done, call.received);
   if (!done) {
-    say("The transfer failed: " + why + "; nothing of it was kept.");
+    say("The transfer failed: " + report.why + "; nothing of it was kept.");
     return exitTransferFailed;
   }
   return settled ? exitSuccess : exitCannotWrite;
@@ -206,9 +231,9 @@ int sendFiles(Call& call) {
   ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr, 0};
   transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
   for (const std::string& file : call.uploads) transfer.sendingBytes += sizeOf(file);
-  std::string why;
-  if (!relayZmodem(call.link, call.pending, transfer, why)) {
-    say("The upload failed: " + why + ".");
+  const RelayReport report = relayZmodem(call.link, call.pending, transfer);
+  if (report.end != RelayEnd::done) {
+    say("The upload failed: " + report.why + ".");
     return exitTransferFailed;
   }
   for (const std::string& file : call.uploads) {
@@ -327,7 +352,10 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   for (const std::string& request : requests) {
     if (request.rfind("^@", 0) == 0) guarded.push_back(request.substr(2));
   }
-  for (const std::string& name : downloads) call.files += (call.files.empty() ? "" : " ") + name;
+  for (const std::string& name : downloads) {
+    call.files += (call.files.empty() ? "" : " ") + name;
+    call.quotedFiles += (call.quotedFiles.empty() ? "" : " ") + shellQuoted(name);
+  }
   if (!rules.directoryHost.empty()) {
     rules.protectedNames = namesInDirectory(rules.directoryHost, guarded);
     // Nor a program that Kestrin or Pelko runs by name, wherever the download directory is.

@@ -89,11 +89,13 @@ struct ProgramMessages {
 };
 }  // namespace
 
-bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why) {
+RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer) {
+  RelayReport report;
   const PipedProgram started = startWithPipes(transfer.program, transfer.directory);
   if (started.pid < 0) {
-    why = transfer.program[0] + " could not be started; is lrzsz installed?";
-    return false;
+    report.why = transfer.program[0] + " could not be started; is lrzsz installed?";
+    report.end = RelayEnd::programFailed;
+    return report;
   }
   const pid_t pid = started.pid;
   linkTransferStarts(link);
@@ -117,6 +119,7 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
                        else say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
                      },
                      [&](const std::string& name, long long size) {
+                       ++report.offersTaken;
                        startProgress(progress, "Receiving " + name, size, fileSize(transfer.directory + "/" + name), monotonicMs());
                      },
                      "", {}};
@@ -251,12 +254,24 @@ bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfe
   releaseOffers(offers, after);
   for (const auto& [reason, count] : skipsCounted) say("Skipped " + countedText(count) + " more offers: " + reason + ".");
   pending = after;
-  if (hungUp) why = "the board hung up during the transfer";
-  else if (stalled) why = "no new file data for " + std::to_string(transfer.idleSeconds) + " seconds";
-  else if (stopRequested) why = "Pelko was told to stop";
-  else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    why = transfer.program[0] + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status))
-                                                   : std::string(" was ended by a signal"));
-  else return true;
-  return false;
+  const struct {
+    bool when;
+    RelayEnd end;
+    std::string why;
+  } ends[] = {
+      {hungUp, RelayEnd::hungUp, "the board hung up during the transfer"},
+      {stalled, RelayEnd::stalled, "no new file data for " + std::to_string(transfer.idleSeconds) + " seconds"},
+      {stopRequested != 0, RelayEnd::stopped, "Pelko was told to stop"},
+      {!WIFEXITED(status) || WEXITSTATUS(status) != 0, RelayEnd::programFailed,
+       transfer.program[0] + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status))
+                                                : std::string(" was ended by a signal"))},
+  };
+  for (const auto& e : ends) {
+    if (e.when) {
+      report.end = e.end;
+      report.why = e.why;
+      break;
+    }
+  }
+  return report;
 }

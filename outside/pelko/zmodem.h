@@ -19,9 +19,17 @@ struct ZmodemTransfer {
   long long sendingBytes = -1;
 };
 
+// How a transfer ended, why when it failed, and how many of the board's offers went on to rz.
+enum class RelayEnd { done, programFailed, hungUp, stalled, stopped };
+struct RelayReport {
+  RelayEnd end = RelayEnd::done;
+  std::string why;
+  int offersTaken = 0;
+};
+
 // Runs the transfer, feeding the program first what `pending` holds. It ends when the program
 // does; what the board sent after its end of the transfer (after the sender's "OO", or after
-// the receiver's closing ZFIN) is left in `pending` for the script. False with the reason when
-// the program failed, the board hung up, no new file data came for idleSeconds, or a stop
+// the receiver's closing ZFIN) is left in `pending` for the script. Not done, with the reason,
+// when the program failed, the board hung up, no new file data came for idleSeconds, or a stop
 // signal came. At most a fixed backlog is held for either side.
-bool relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer, std::string& why);
+RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer);

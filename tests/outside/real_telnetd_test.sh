@@ -36,6 +36,23 @@ for file in ALLBYTES.BIN RANDOM.BIN; do
   same "$home/$file" "$work/home/PELKO/FILES/$file"
 done
 
+# A file the board does not have is missing (4), however its sender says so, and nothing is
+# said to be kept; a name with a blank reaches sz whole through {quotedfiles}, its wildcards
+# left to the shell.
+call 4 NOSUCH.ZIP
+shows 'Not received: NOSUCH.ZIP'
+lacks_shown() { if grep -qF -- "$1" "$work/out.txt"; then fail "the transcript says: $1"; else pass; fi; }
+lacks_shown 'kept apart'
+printf 'a file with a blank\n' >"$home/my file.txt"
+chown "$account" "$home/my file.txt"
+cp "$work/home/TESTBBS.SCR" "$work/script.kept"
+sed -i 's/^send "sz -b {files}\\r"$/send "sz -b {quotedfiles}\\r"/' "$work/home/TESTBBS.SCR"
+grep -q quotedfiles "$work/home/TESTBBS.SCR" && pass || fail "the script with {quotedfiles} was not made"
+call 0 'my file.txt'
+same "$home/my file.txt" "$work/home/PELKO/FILES/my file.txt"
+call 0 'my*.txt'
+cp "$work/script.kept" "$work/home/TESTBBS.SCR"
+
 printf 'C:\\PELKO\\FILES\\ALLBYTES.BIN\r\nC:\\PELKO\\TESTBBS.TXT\r\n' >"$work/home/PELKO/UP.LST"
 sed -i 's/^send "rz -b -y\\r"$/send "cd in; rz -b -y; cd\\r"/' "$work/home/TESTBBS.SCR"
 call 0 '^@C:\PELKO\UP.LST'

@@ -5,7 +5,7 @@
 #include <string_view>
 
 std::string pelkoExitMeaning(int code) {
-  static constexpr std::array<std::string_view, 13> meanings = {
+  static constexpr std::array<std::string_view, 14> meanings = {
       "success",
       "the board was busy",
       "a wrong command line",
@@ -19,6 +19,7 @@ std::string pelkoExitMeaning(int code) {
       "no such board",
       "the host key is not trusted",
       "the board sent more than allowed",
+      "too large for ZMODEM: no retry can help",
   };
   if (code >= 0 && code < static_cast<int>(meanings.size())) return std::string(meanings[static_cast<size_t>(code)]);
   if (code > 256) return "ended by signal " + std::to_string(code - 256);

@@ -15,4 +15,5 @@ enum ExitCode : int {
   exitNoSuchBoard = 10,    // the number is neither a demo board nor in the phone book
   exitHostKey = 11,        // an SSH board's host key is not trusted (unknown or changed)
   exitOverLimit = 12,      // the board sent more than a limit allows (a list past LISTLIMIT=)
+  exitTooLarge = 13,       // a requested file is too large for ZMODEM (4 GiB or more): no call can fetch it
 };

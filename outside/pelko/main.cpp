@@ -40,6 +40,7 @@ constexpr const char* helpText =
     "   4  a requested file was missing   10  no such board\n"
     "   5  a file could not be written    11  an SSH board's host key is not trusted\n"
     "                                     12  the board sent more than a limit allows\n"
+    "                                     13  a file too large for ZMODEM (4 GiB or more)\n"
     "\n"
     "See pelko(1) for PELKO.CFG, the script language and the password file.\n";
 

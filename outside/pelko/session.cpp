@@ -43,6 +43,7 @@ struct Call {
   DownloadRules downloads;
   std::vector<std::string> uploads;  // host paths
   std::vector<std::string> received;
+  std::vector<std::string> tooLarge;  // offered, but too large for ZMODEM
   std::string scriptName;  // the script's DOS path, to say where a call stopped
   std::string number;      // the board's, for its resume directory
 };
@@ -201,6 +202,7 @@ int receiveFiles(Call& call, const Step& step) {
                                 call.transferIdleSeconds,
                                 [&rules](const std::string& name) { return offerRefusal(rules, name); }};
   const RelayReport report = relayZmodem(call.link, call.pending, transfer);
+  call.tooLarge.insert(call.tooLarge.end(), report.tooLarge.begin(), report.tooLarge.end());
   removeExecution(privateDirectory);
   const bool done = report.end == RelayEnd::done;
   if (report.end == RelayEnd::programFailed && report.offersTaken == 0) {
@@ -380,16 +382,18 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   return exitSuccess;
 }
 
-// Each requested name must have brought at least one file.
+// Each requested name must have brought at least one file; one that only a file too large
+// for ZMODEM answered can never come (13), any other is missing (4).
 int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
   int result = exitSuccess;
+  const auto matching = [](const std::vector<std::string>& names, const std::string& pattern) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return requestMatches(name, pattern); });
+  };
   for (const std::string& pattern : downloads) {
-    bool found = false;
-    for (const std::string& name : call.received) found = found || requestMatches(name, pattern);
-    if (!found) {
-      say("Not received: " + shownText(pattern));
-      result = exitFileMissing;
-    }
+    if (matching(call.received, pattern)) continue;
+    const bool tooLarge = matching(call.tooLarge, pattern);
+    say("Not received: " + shownText(pattern) + (tooLarge ? " (too large for ZMODEM: no call can fetch it)" : ""));
+    if (result != exitTooLarge) result = tooLarge ? exitTooLarge : exitFileMissing;
   }
   return result;
 }
@@ -450,7 +454,8 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   }
   if (result == exitSuccess) result = checkReceived(call, downloads);
   // A board that refused, was busy or stopped answering is not asked to log off.
-  if ((result == exitSuccess || result == exitFileMissing || result == exitCannotWrite) && !linkClosed(call.link)) {
+  if ((result == exitSuccess || result == exitFileMissing || result == exitCannotWrite || result == exitTooLarge) &&
+      !linkClosed(call.link)) {
     const int loggedOff = runSection(call, script, logoffSteps);
     if (result == exitSuccess && loggedOff != exitSuccess && loggedOff != exitNoConnection) result = loggedOff;
   }

@@ -122,7 +122,7 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
                        ++report.offersTaken;
                        startProgress(progress, "Receiving " + name, size, fileSize(transfer.directory + "/" + name), monotonicMs());
                      },
-                     "", {}};
+                     "", {}, {}};
   if (!transfer.receiving) {
     startProgress(progress, "Sending " + std::to_string(transfer.program.size() - 3) + " file(s)", transfer.sendingBytes, 0,
                   monotonicMs());
@@ -252,6 +252,7 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
   messages.flush();
   if (childErrors >= 0) close(childErrors);
   releaseOffers(offers, after);
+  report.tooLarge = offers.tooLarge;
   for (const auto& [reason, count] : skipsCounted) say("Skipped " + countedText(count) + " more offers: " + reason + ".");
   pending = after;
   const struct {

@@ -25,6 +25,7 @@ struct RelayReport {
   RelayEnd end = RelayEnd::done;
   std::string why;
   int offersTaken = 0;
+  std::vector<std::string> tooLarge;  // the board's names of offers too large for ZMODEM
 };
 
 // Runs the transfer, feeding the program first what `pending` holds. It ends when the program

@@ -8,6 +8,8 @@ namespace {
 using namespace zmodem;
 // An offer's subpacket holds the name, the size, the date and the mode: a few hundred bytes.
 constexpr size_t offerMost = 2048;
+// ZMODEM's offsets are 32 bits: a file of this size or more cannot be carried whole.
+constexpr long long zmodemSizeMost = 1LL << 32;
 
 // A frame with a subpacket at text[0] that rz must not see unjudged: a file offer (ZFILE), or
 // a ZSINIT, which could make rz read what follows in a way of its own (control escaping). Its
@@ -105,7 +107,12 @@ void filterOffers(OfferFilter& filter, std::string_view received, std::string& o
       answers += zmodemHexHeader(ZACK);  // taken, and kept from rz
       continue;
     }
-    if (const std::string reason = filter.refusal(name); !reason.empty()) {
+    std::string reason = filter.refusal(name);
+    if (reason.empty() && size >= zmodemSizeMost) {
+      reason = "it is " + std::to_string(size) + " bytes, more than ZMODEM can carry (under 4 GiB)";
+      filter.tooLarge.push_back(name);
+    }
+    if (!reason.empty()) {
       answers += zmodemHexHeader(ZSKIP);
       filter.skipped(name, reason);
       continue;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zmodem_data.h"
 #include "zmodem_frames.h"
@@ -24,6 +25,7 @@ struct OfferFilter {
   std::function<void(const std::string& name, long long size)> taken;
   std::string held;  // the start of what may be an offer, not passed on yet
   FileDataTracker fileData;  // of what went on to rz: where rz reads data, and how far it came
+  std::vector<std::string> tooLarge;  // offers skipped for a size past ZMODEM's 32-bit offsets
 };
 
 // Feeds what the board sent: what rz may have goes to `out`, a ZSKIP for each refused offer to

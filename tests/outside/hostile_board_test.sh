@@ -131,6 +131,18 @@ lacks 'Skipped NOTASKED.101:' "$work/out.txt"
 shows 'Skipped 200 more offers: not asked for.'
 shows 'Received GOOD.TXT, 18 bytes'
 
+# A file of 4 GiB or more cannot be carried by ZMODEM's 32-bit offsets: skipped at once, with
+# its own exit code, which no retry can change.
+start_board big5g
+truncate -s 5G "$work/big5g/FILES/BIG5G.BIN"
+caller "$port"
+started=$SECONDS
+call 13 BIG5G.BIN
+shows 'Skipped BIG5G.BIN: it is 5368709120 bytes, more than ZMODEM can carry (under 4 GiB).'
+shows 'Not received: BIG5G.BIN (too large for ZMODEM: no call can fetch it)'
+[ $((SECONDS - started)) -le 10 ] && pass || fail "the 5 GB offer took $((SECONDS - started)) s"
+rm -f "$work/big5g/FILES/BIG5G.BIN"
+
 # A board's program, with the mode to run it, sent into the directory Kestrin runs in: the
 # names Kestrin and Pelko run, and the host-key file, are refused, and nothing kept can be run.
 offer_board programs pelko PELKO.EXE LIST PKUNZIP RZ PELKO.HKY TOOL.SH

@@ -66,7 +66,7 @@ Filtered filtered(const std::string& stream, size_t step) {
   OfferFilter filter{[](const std::string& name) { return name.rfind("BAD", 0) == 0 ? std::string("bad") : ""; },
                      [&result](const std::string& name, const std::string&) { result.skipped.push_back(name); },
                      [&result](const std::string& name, long long size) { result.taken.push_back(name + " " + std::to_string(size)); },
-                     "", {}};
+                     "", {}, {}};
   for (size_t at = 0; at < stream.size(); at += step) filterOffers(filter, std::string_view(stream).substr(at, step), result.out, result.answers);
   releaseOffers(filter, result.out);
   return result;

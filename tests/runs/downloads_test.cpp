@@ -106,6 +106,7 @@ TEST_F(Downloads, ASeriesThatNeverSucceededSaysSoInTheErrorBox) {
   for (const Case& c : {Case{"7\n", '1', "Pelko failed: exit code 7", "the script timed out"},
                         Case{"1\n3\n", '2', "Pelko failed: exit code 3", "no connection, or it dropped"},
                         Case{"12\n", '1', "Pelko failed: exit code 12", "the board sent more than allowed"},
+                        Case{"13\n", '1', "Pelko failed: exit code 13", "too large for ZMODEM: no retry can help"},
                         Case{"42\n", '1', "Pelko failed: exit code 42", "not one of Pelko's exit codes"}}) {
     TearDown();
     SetUp();

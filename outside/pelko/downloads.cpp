@@ -3,16 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
 
 #include "platform/ascii.h"
 #include "platform/dos_paths.h"
 #include "platform/dos_wildcards.h"
 #include "platform/host_files.h"
+#include "exit_codes.h"
 #include "transcript.h"
 #include "work_files.h"
 
@@ -86,21 +89,69 @@ std::string offerRefusal(const DownloadRules& rules, const std::string& boardNam
   return "not asked for";
 }
 
-bool settleReceived(const DownloadRules& rules, const std::string& privateDirectory, bool keep,
-                    std::vector<std::string>& received) {
-  bool moved = true;
+namespace {
+// The bytes a file system has left for the user.
+long long roomLeft(const std::string& directory) {
+  struct statvfs info;
+  return statvfs(directory.c_str(), &info) == 0 ? static_cast<long long>(info.f_bavail) * static_cast<long long>(info.f_frsize) : -1;
+}
+
+// A file shorter than announced, said so: exitCannotWrite where the disk has no room for the
+// rest, else exitTransferFailed.
+int cameShort(const DownloadRules& rules, const std::string& privateDirectory, const Offer& offer, long long have) {
+  if (const std::string noRoom = noRoomFor(rules, privateDirectory, offer); !noRoom.empty()) {
+    say(noRoom);
+    return exitCannotWrite;
+  }
+  say(shownText(offer.name) + " came short: " + countedText(have) + " of " + countedText(offer.size) +
+      " bytes; the part is kept apart, for the next attempt to resume.");
+  return exitTransferFailed;
+}
+}  // namespace
+
+std::string noRoomFor(const DownloadRules& rules, const std::string& privateDirectory, const Offer& offer) {
+  struct stat info;
+  const long long have = lstat((privateDirectory + "/" + offer.name).c_str(), &info) == 0 ? info.st_size : 0;
+  const long long room = roomLeft(privateDirectory);
+  if (offer.size < 0 || have >= offer.size || room < 0 || room >= offer.size - have) return "";
+  return "No room in " + rules.directoryDos + " for " + shownText(offer.name) + ": " + countedText(have) + " of " +
+         countedText(offer.size) + " bytes written" + (have > 0 ? "; the part is kept apart." : ".");
+}
+
+int settleReceived(const DownloadRules& rules, const std::string& privateDirectory, bool keep, const std::vector<Offer>& offers,
+                   std::vector<std::string>& received) {
+  std::map<std::string, struct stat> files;  // what rz left, by name
   DIR* dir = keep ? opendir(privateDirectory.c_str()) : nullptr;
-  while (dir != nullptr) {
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
-    const std::string boardName = entry->d_name;
+  while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
     struct stat info;
-    if (boardName[0] == '.' ||  // Pelko's own, for resuming: no board can send a hidden name
-        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-      continue;
+    if (entry->d_name[0] != '.' &&  // Pelko's own, for resuming: no board can send a hidden name
+        fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      files.emplace(entry->d_name, info);
     }
+  }
+  if (dir != nullptr) closedir(dir);
+  std::vector<Offer> order;  // as the board offered them, then any others
+  for (const Offer& offer : offers) {
+    if (files.count(offer.name) != 0 && std::none_of(order.begin(), order.end(), [&](const Offer& o) { return o.name == offer.name; })) {
+      order.push_back(offer);
+    }
+  }
+  for (const auto& [name, info] : files) {
+    if (std::none_of(order.begin(), order.end(), [&](const Offer& o) { return o.name == name; })) order.push_back({name, -1});
+  }
+  int result = exitSuccess;
+  bool partsLeft = false;
+  for (const Offer& offer : order) {
+    const std::string& boardName = offer.name;
+    const struct stat& info = files.at(boardName);
     if (const std::string refusal = offerRefusal(rules, boardName); !refusal.empty()) {
       say("Refused " + shownText(boardName) + ": " + refusal + ".");
+      continue;
+    }
+    if (info.st_size < offer.size) {
+      const int fault = cameShort(rules, privateDirectory, offer, info.st_size);
+      if (result != exitCannotWrite) result = fault;
+      partsLeft = true;
       continue;
     }
     const std::string from = privateDirectory + "/" + boardName;
@@ -108,7 +159,7 @@ bool settleReceived(const DownloadRules& rules, const std::string& privateDirect
     const std::string saved = moveToFreeName(from, rules.directoryHost, name);
     if (saved.empty()) {
       say("Could not keep " + shownText(boardName) + " in " + rules.directoryDos);
-      moved = false;
+      result = exitCannotWrite;
       continue;
     }
     say("Received " + shownText(boardName) + ", " + std::to_string(info.st_size) + " bytes, saved as " +
@@ -116,7 +167,6 @@ bool settleReceived(const DownloadRules& rules, const std::string& privateDirect
         (saved != name ? " (" + rules.directoryDos + shownText(name) + " is there already and was kept)" : ""));
     received.push_back(name);
   }
-  if (dir != nullptr) closedir(dir);
-  removeWorkDirectory(privateDirectory);
-  return moved;
+  if (!partsLeft) removeWorkDirectory(privateDirectory);
+  return result;
 }

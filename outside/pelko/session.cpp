@@ -205,24 +205,32 @@ int receiveFiles(Call& call, const Step& step) {
   call.tooLarge.insert(call.tooLarge.end(), report.tooLarge.begin(), report.tooLarge.end());
   removeExecution(privateDirectory);
   const bool done = report.end == RelayEnd::done;
-  if (report.end == RelayEnd::programFailed && report.offersTaken == 0) {
+  if (report.end == RelayEnd::programFailed && report.offersTaken.empty()) {
     // The board offered no file at all (its sender found none of those asked for and gave up):
     // the names that did not come are missing, not a broken transfer.
     say("The board sent no file (" + report.why + ").");
     if (!holdsParts(privateDirectory)) removeWorkDirectory(privateDirectory);
     return exitSuccess;
   }
+  // A receiver that ended early on a full disk (rz aborts there) is a file that found no room.
+  if (!done && !stopRequested && !report.offersTaken.empty()) {
+    if (const std::string noRoom = noRoomFor(rules, privateDirectory, report.offersTaken.back()); !noRoom.empty()) {
+      say(noRoom);
+      if (!holdsParts(privateDirectory)) removeWorkDirectory(privateDirectory);
+      return exitCannotWrite;
+    }
+  }
   if (!done && !stopRequested) {
     say("The transfer failed: " + report.why +
         (holdsParts(privateDirectory) ? "; what came is kept apart, for the next attempt to resume." : "; nothing came of it."));
     return exitTransferFailed;
   }
-  const bool settled = settleReceived(rules, privateDirectory, done, call.received);
+  const int settled = settleReceived(rules, privateDirectory, done, report.offersTaken, call.received);
   if (!done) {
     say("The transfer failed: " + report.why + "; nothing of it was kept.");
     return exitTransferFailed;
   }
-  return settled ? exitSuccess : exitCannotWrite;
+  return settled;
 }
 
 int sendFiles(Call& call) {

@@ -119,7 +119,7 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
                        else say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
                      },
                      [&](const std::string& name, long long size) {
-                       ++report.offersTaken;
+                       report.offersTaken.push_back({name, size});
                        startProgress(progress, "Receiving " + name, size, fileSize(transfer.directory + "/" + name), monotonicMs());
                      },
                      "", {}, {}};

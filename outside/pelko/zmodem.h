@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "downloads.h"
 #include "link.h"
 
 struct ZmodemTransfer {
@@ -24,7 +25,7 @@ enum class RelayEnd { done, programFailed, hungUp, stalled, stopped };
 struct RelayReport {
   RelayEnd end = RelayEnd::done;
   std::string why;
-  int offersTaken = 0;
+  std::vector<Offer> offersTaken;     // in the order they came
   std::vector<std::string> tooLarge;  // the board's names of offers too large for ZMODEM
 };
 

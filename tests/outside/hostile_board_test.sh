@@ -143,6 +143,26 @@ shows 'Not received: BIG5G.BIN (too large for ZMODEM: no call can fetch it)'
 [ $((SECONDS - started)) -le 10 ] && pass || fail "the 5 GB offer took $((SECONDS - started)) s"
 rm -f "$work/big5g/FILES/BIG5G.BIN"
 
+# A full disk: a file shorter than the size its offer announced is never settled, and the call
+# says there is no room, with its own exit code (5), the next call too; "kept" only when kept.
+start_board fulldisk
+head -c 2097152 /dev/urandom >"$work/fulldisk/FILES/RANDOM.BIN"
+caller "$port"
+small="$work/home/PELKO/FILES"
+trap 'umount "$small" 2>/dev/null; kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+if mount -t tmpfs -o size=1m tmpfs "$small"; then
+  for attempt in first next; do
+    call 5 RANDOM.BIN
+    shows 'No room in C:\PELKO\FILES\ for RANDOM.BIN: '
+    lacks 'Received RANDOM.BIN' "$work/out.txt"
+    [ ! -e "$small/RANDOM.BIN" ] && pass || fail "the $attempt call settled a short RANDOM.BIN"
+    if ls "$small"/.pelko-resume-*/RANDOM.BIN >/dev/null 2>&1; then shows 'the part is kept apart'; else lacks 'kept apart' "$work/out.txt"; fi
+  done
+  umount "$small"
+else
+  fail "a 1 MB tmpfs could not be mounted for the full disk"
+fi
+
 # A board's program, with the mode to run it, sent into the directory Kestrin runs in: the
 # names Kestrin and Pelko run, and the host-key file, are refused, and nothing kept can be run.
 offer_board programs pelko PELKO.EXE LIST PKUNZIP RZ PELKO.HKY TOOL.SH

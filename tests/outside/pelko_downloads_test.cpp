@@ -160,7 +160,7 @@ TEST_F(PelkoTest, AFileThatIsThereAlreadyIsKeptAndTheNewOneTakesAFreeName) {
   EXPECT_EQ(resumeDirectory(directory + "/FILES", "1-503", "*.TXT *.LST", anyName), work);  // the same request: the same parts
   std::vector<std::string> received;
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(settleReceived(rules, work, true, received));
+  EXPECT_EQ(settleReceived(rules, work, true, {}, received), 0);
   const std::string said = testing::internal::GetCapturedStdout();
   EXPECT_EQ(fileBytes("FILES/GOOD.TXT"), "mine");
   EXPECT_EQ(fileBytes("FILES/GOOD~1.TXT"), "mine too");

@@ -22,14 +22,16 @@ std::string forShell(const std::string& path) {
 }
 }  // namespace
 
-bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why) {
+bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why,
+                  bool* absent) {
   const std::string host = resolveExisting(dosPath);
   // Never follows a link and never waits on a FIFO: the file must be the user's own.
   const int fd = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    why = !host.empty() && errno == ELOOP
-              ? "The password file " + host + " is a symbolic link; refused (it must be a file of its own)."
-              : "The password file " + dosPath + " was not found (PASSWORDS= in PELKO.CFG).";
+    const bool link = !host.empty() && errno == ELOOP;
+    why = link ? "The password file " + host + " is a symbolic link; refused (it must be a file of its own)."
+               : "The password file " + dosPath + " was not found (PASSWORDS= in PELKO.CFG).";
+    if (absent != nullptr) *absent = !link;
     return false;
   }
   struct stat info;
@@ -55,5 +57,6 @@ bool readPassword(const std::string& dosPath, const std::string& number, std::st
     }
   }
   why = "The password file " + dosPath + " has no line " + number + "=...";
+  if (absent != nullptr) *absent = true;
   return false;
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include <string>
 
-// The board's password from the file named by the DOS path. False with the reason, which for
-// a file that others may read names the chmod that fixes it.
-bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why);
+// The board's password from the file named by the DOS path (the line NUMBER=...; a key file's
+// passphrase stands under NUMBER.KEY=...). False with the reason, which for a file that others
+// may read names the chmod that fixes it; `absent`, when given, is set when only the file or
+// the line is missing.
+bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why,
+                  bool* absent = nullptr);

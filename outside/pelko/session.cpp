@@ -38,6 +38,7 @@ struct Call {
   size_t listLimit = 0;
   int transferIdleSeconds = 60;
   std::string user, password, files;
+  std::string keyPassphrase;  // a key file's, from the password file
   std::string quotedFiles;  // the names quoted for a Unix shell, their wildcards left to it
   std::string listDos, listHost;
   DownloadRules downloads;
@@ -387,6 +388,14 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
     }
     hideInTranscript(call.password);
   }
+  if (!entry.key.empty()) {  // a passphrase for the key, where the password file has one
+    std::string why;
+    bool absent = false;
+    if (!readPassword(settings.passwords, entry.number + ".KEY", call.keyPassphrase, why, &absent) && !absent) {
+      say(why);
+      return exitConfigError;
+    }
+  }
   return exitSuccess;
 }
 
@@ -408,8 +417,8 @@ int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
 }  // namespace
 
 SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password) {
-  return SshLogin{entry.user, password, entry.key.empty() ? "" : resolveExisting(entry.key), resolveForCreation(settings.hostKeys),
-                  entry.number, false};
+  return SshLogin{entry.user,           password, entry.key.empty() ? "" : resolveExisting(entry.key), "",
+                  resolveForCreation(settings.hostKeys), entry.number, false};
 }
 
 namespace {
@@ -445,7 +454,9 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   std::string why;
   if (settings.callLimitSeconds > 0) stopAfter(static_cast<unsigned>(settings.callLimitSeconds));
   say("Calling " + entry.number + " at " + entry.address + " ...");
-  result = linkConnect(call.link, call.address, sshLogin(settings, entry, call.password), settings.connectSeconds, why);
+  SshLogin login = sshLogin(settings, entry, call.password);
+  login.keyPassphrase = call.keyPassphrase;
+  result = linkConnect(call.link, call.address, login, settings.connectSeconds, why);
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(call.link);

@@ -117,8 +117,14 @@ int logIn(SshLine& line, const SshLogin& login, std::string& why) {
   if (!login.keyFile.empty()) {
     if (!ownersOnly(login.keyFile, why)) return exitConfigError;
     ssh_key key = nullptr;
-    if (ssh_pki_import_privkey_file(login.keyFile.c_str(), nullptr, nullptr, nullptr, &key) != SSH_OK) {
-      why = "the key file " + login.keyFile + " holds no private key that Pelko can use";
+    // Never a question on the terminal: the passphrase comes from the password file or not at all.
+    const ssh_auth_callback neverAsk = [](const char*, char*, size_t, int, int, void*) { return SSH_ERROR; };
+    const char* passphrase = login.keyPassphrase.empty() ? nullptr : login.keyPassphrase.c_str();
+    if (ssh_pki_import_privkey_file(login.keyFile.c_str(), passphrase, neverAsk, nullptr, &key) != SSH_OK) {
+      why = "the key file " + login.keyFile +
+            (passphrase != nullptr ? " does not open with the passphrase of " + login.board + ".KEY= in the password file"
+                                   : " holds no private key that Pelko can use; if a passphrase protects it, put it in the "
+                                     "password file as " + login.board + ".KEY=PASSPHRASE");
       return exitConfigError;
     }
     result = ssh_userauth_publickey(line.session, nullptr, key);

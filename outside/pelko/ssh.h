@@ -13,6 +13,7 @@ struct ssh_channel_struct;
 struct SshLogin {
   std::string user, password;
   std::string keyFile;     // a private key's host path, instead of the password
+  std::string keyPassphrase;  // the key's passphrase, from the password file; empty for none
   std::string knownHosts;  // the host path of the HOSTKEYS file
   std::string board;       // the board's number, for the command that trusts its key
   bool trusting = false;   // for "pelko trust": connect and learn the key, no login

@@ -119,6 +119,26 @@ call 9 '*'
 shows "may be read by others; refusing it.  Fix it with: chmod 600"
 chmod 600 "$work/home/BOARD.KEY"
 printf '1-503-555-0199=unused\n' >"$work/home/PELKO.PWD" && chmod 600 "$work/home/PELKO.PWD"
+# A key protected by a passphrase, in OpenSSH's format and in PEM: never asked for on the
+# terminal; without its line in the password file a clear error that says where it goes.
+for format in RFC4716 PEM; do
+  rm -f "$work/home/LOCKED.KEY"*
+  ssh-keygen -q -t ecdsa -m "$format" -N 'a passphrase' -f "$work/home/LOCKED.KEY"
+  cat "$work/home/BOARD.KEY.pub" "$work/home/LOCKED.KEY.pub" >"$work/authorized_keys"
+  sed -i 's|^KEY=.*|KEY=C:\\LOCKED.KEY\r|' "$work/home/PELKO.CFG"
+  printf '1-503-555-0199=unused\n' >"$work/home/PELKO.PWD"
+  (cd "$work/home" && timeout 20 setsid "$pelko" 1-503-555-0199 '*' </dev/null) >"$work/out.txt" 2>&1
+  code=$?
+  [ "$code" = 9 ] && pass || { fail "a $format key with a passphrase and none given: exit $code"; cat "$work/out.txt"; }
+  shows "if a passphrase protects it, put it in the password file as 1-503-555-0199.KEY=PASSPHRASE."
+  printf '1-503-555-0199=unused\n1-503-555-0199.KEY=a passphrase\n' >"$work/home/PELKO.PWD"
+  call 0 '*'
+  printf '1-503-555-0199=unused\n1-503-555-0199.KEY=not it\n' >"$work/home/PELKO.PWD"
+  call 9 '*'
+  shows "does not open with the passphrase of 1-503-555-0199.KEY= in the password file."
+done
+sed -i 's|^KEY=.*|KEY=C:\\BOARD.KEY\r|' "$work/home/PELKO.CFG"
+printf '1-503-555-0199=unused\n' >"$work/home/PELKO.PWD"
 
 # The board's key changes (another server at the same address): refused, both keys named.
 ssh-keygen -q -t ed25519 -N '' -f "$work/otherkey"

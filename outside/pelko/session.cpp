@@ -417,8 +417,8 @@ int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
 }  // namespace
 
 SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password) {
-  return SshLogin{entry.user,           password, entry.key.empty() ? "" : resolveExisting(entry.key), "",
-                  resolveForCreation(settings.hostKeys), entry.number, false};
+  return SshLogin{entry.user,      password,          entry.key.empty() ? "" : resolveExisting(entry.key), "",
+                  resolveForCreation(settings.hostKeys), entry.key, settings.hostKeys, entry.number, false};
 }
 
 namespace {

@@ -25,6 +25,11 @@ std::string withBackslash(std::string directory) {
 }
 
 namespace {
+// An address that holds two colons or more and no bracket: an IPv6 address written bare.
+bool bareIpv6(std::string_view address) {
+  return address.find('[') == std::string_view::npos && std::count(address.begin(), address.end(), ':') >= 2 + (address.rfind("ssh://", 0) == 0);
+}
+
 // A whole number from min to max, or -1.
 long numberIn(const std::string& value, long min, long max) {
   if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -169,7 +174,8 @@ void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::st
   BoardAddress address;
   if (entry.address.empty()) errors.push_back(where + "needs ADDRESS=host[:port] or ssh://host[:port]");
   else if (!parseBoardAddress(entry.address, address))
-    errors.push_back(where + "ADDRESS=" + quotedPart(entry.address) + " is not host[:port] nor ssh://host[:port]");
+    errors.push_back(where + "ADDRESS=" + quotedPart(entry.address) + " is not host[:port] nor ssh://host[:port]" +
+                     (bareIpv6(entry.address) ? " (an IPv6 address goes in brackets: [::1]:2323)" : ""));
   if (!entry.key.empty() && address.transport != Transport::ssh) errors.push_back(where + "KEY= is for SSH boards (ADDRESS=ssh://...)");
   if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + quotedPart(entry.key) + " was not found");
   if (entry.list.empty()) errors.push_back(where + "needs LIST=, the name its new-file list is saved under");

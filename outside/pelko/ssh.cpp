@@ -38,18 +38,18 @@ int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogi
   struct stat info;
   if (stat(login.knownHosts.c_str(), &info) == 0 && !readText(login.knownHosts, text, unread, knownHostsMost)) {
     ssh_key_free(key);
-    why = "the host keys in " + login.knownHosts + " cannot be read: it " + unread;
+    why = "the host keys in " + login.knownHostsShown + " cannot be read: it " + unread;
     return exitConfigError;
   }
   const KnownKeyCheck check = checkKnownKey(text, knownHostName(host, port), key);
   ssh_key_free(key);
   for (const int number : check.unreadableLines) {
-    say("(" + login.knownHosts + ":" + std::to_string(number) + " cannot be read: passed over, as OpenSSH does.)");
+    say("(" + login.knownHostsShown + ":" + std::to_string(number) + " cannot be read: passed over, as OpenSSH does.)");
   }
   switch (check.standing) {
     case KeyStanding::known: return exitSuccess;
     case KeyStanding::revoked:
-      why = "the board's host key " + line.key + " is revoked (@revoked in " + login.knownHosts + "); nothing was sent to it";
+      why = "the board's host key " + line.key + " is revoked (@revoked in " + login.knownHostsShown + "); nothing was sent to it";
       return exitHostKey;
     case KeyStanding::changed: {
       std::string before;
@@ -96,14 +96,14 @@ std::string refusal(const SshLogin& login, int methods, const std::string& said)
 }
 
 // A key file must be the user's own, as the password file is.
-bool ownersOnly(const std::string& path, std::string& why) {
+bool ownersOnly(const std::string& path, const std::string& shown, std::string& why) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    why = "the key file " + path + " is not a regular file";
+    why = "the key file " + shown + " is not a regular file";
     return false;
   }
   if (info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-    why = "the key file " + path + " may be read by others; refusing it.  Fix it with: chmod 600 " + path;
+    why = "the key file " + shown + " may be read by others; refusing it.  Fix it with: chmod 600 " + path;
     return false;
   }
   return true;
@@ -115,13 +115,13 @@ int logIn(SshLine& line, const SshLogin& login, std::string& why) {
   const int methods = ssh_userauth_list(line.session, nullptr);  // the ways in the board takes
   std::string said;
   if (!login.keyFile.empty()) {
-    if (!ownersOnly(login.keyFile, why)) return exitConfigError;
+    if (!ownersOnly(login.keyFile, login.keyShown, why)) return exitConfigError;
     ssh_key key = nullptr;
     // Never a question on the terminal: the passphrase comes from the password file or not at all.
     const ssh_auth_callback neverAsk = [](const char*, char*, size_t, int, int, void*) { return SSH_ERROR; };
     const char* passphrase = login.keyPassphrase.empty() ? nullptr : login.keyPassphrase.c_str();
     if (ssh_pki_import_privkey_file(login.keyFile.c_str(), passphrase, neverAsk, nullptr, &key) != SSH_OK) {
-      why = "the key file " + login.keyFile +
+      why = "the key file " + login.keyShown +
             (passphrase != nullptr ? " does not open with the passphrase of " + login.board + ".KEY= in the password file"
                                    : " holds no private key that Pelko can use; if a passphrase protects it, put it in the "
                                      "password file as " + login.board + ".KEY=PASSPHRASE");
@@ -160,7 +160,7 @@ void waitOn(const SshLine& line, short events, int timeoutMs) {
 int sshConnect(SshLine& line, const std::string& host, int port, const SshLogin& login, int timeoutSeconds, std::string& why) {
   struct stat known;
   if (stat(login.knownHosts.c_str(), &known) == 0 && known.st_size > knownHostsMost) {
-    why = "the host-key file " + login.knownHosts + " holds " + std::to_string(known.st_size) + " bytes, more than the " +
+    why = "the host-key file " + login.knownHostsShown + " holds " + std::to_string(known.st_size) + " bytes, more than the " +
           std::to_string(knownHostsMost >> 20) + " MB that Pelko reads; take out the lines of boards you no longer call";
     return exitConfigError;
   }

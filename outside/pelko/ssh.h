@@ -15,6 +15,7 @@ struct SshLogin {
   std::string keyFile;     // a private key's host path, instead of the password
   std::string keyPassphrase;  // the key's passphrase, from the password file; empty for none
   std::string knownHosts;  // the host path of the HOSTKEYS file
+  std::string keyShown, knownHostsShown;  // their DOS paths, as messages name them
   std::string board;       // the board's number, for the command that trusts its key
   bool trusting = false;   // for "pelko trust": connect and learn the key, no login
 };

@@ -59,13 +59,13 @@ cp "$work/home/PELKO.HKY" "$work/hky.hashed"
 key_line=$(grep -v '^#' "$work/hky.kept" | grep "^\[127.0.0.1\]:$port " | head -1)
 { echo "[127.0.0.1]:$port ssh-xyz AAAAB3NzaC1yc2EAAAADAQABAAABAQ"; echo "$key_line"; echo "[127.0.0.1]:$port ssh-ed25519 not*base64!"; } >"$work/home/PELKO.HKY"
 call 0 '*'
-shows "(${work}/home/PELKO.HKY:1 cannot be read: passed over, as OpenSSH does.)"
-shows "(${work}/home/PELKO.HKY:3 cannot be read: passed over, as OpenSSH does.)"
+shows '(C:\PELKO.HKY:1 cannot be read: passed over, as OpenSSH does.)'
+shows '(C:\PELKO.HKY:3 cannot be read: passed over, as OpenSSH does.)'
 { echo "[127.0.0.1]:$port ssh-ed25519 not*base64!"; echo "$key_line"; } >"$work/home/PELKO.HKY"
 call 0 '*'
 { echo "$key_line"; echo "@revoked $key_line"; } >"$work/home/PELKO.HKY"
 call 11 '*'
-shows "is revoked (@revoked in $work/home/PELKO.HKY); nothing was sent to it."
+shows 'is revoked (@revoked in C:\PELKO.HKY); nothing was sent to it.'
 echo "@cert-authority $key_line" >"$work/home/PELKO.HKY"
 call 11 '*'
 shows "Refused: the board's host key is not known"
@@ -78,7 +78,7 @@ cp "$work/hky.hashed" "$work/home/PELKO.HKY"
 cp "$work/home/PELKO.HKY" "$work/hky.hashed"
 { for _ in $(seq 140000); do echo '# an old line of a board no longer called, kept for a long while'; done; cat "$work/hky.hashed"; } >"$work/home/PELKO.HKY"
 call 9 '*'
-shows "Refused: the host-key file $work/home/PELKO.HKY holds"
+shows 'Refused: the host-key file C:\PELKO.HKY holds'
 shows "more than the 8 MB that Pelko reads; take out the lines of boards you no longer call."
 cp "$work/home/PELKO.HKY" "$work/hky.big"
 trust y 9

@@ -38,6 +38,11 @@ call 0 ALLBYTES.BIN BIG.DAT
 same "$work/files/ALLBYTES.BIN" "$work/home/PELKO/FILES/ALLBYTES.BIN"
 same "$work/files/BIG.DAT" "$work/home/PELKO/FILES/BIG.DAT"
 shows 'Received BIG.DAT, 5242880 bytes, saved as C:\PELKO\FILES\BIG.DAT'
+# The "Received" lines in the order of the batch, whichever way it is asked for.
+rm "$work/home/PELKO/FILES/"*
+call 0 BIG.DAT ALLBYTES.BIN
+[ "$(grep -o '^Received [A-Z.]*' "$work/out.txt" | tr '\n' ' ')" = "Received BIG.DAT Received ALLBYTES.BIN " ] && pass ||
+  fail "the files were not said in the order of the batch: $(grep '^Received' "$work/out.txt")"
 
 printf 'C:\\PELKO\\FILES\\ALLBYTES.BIN\r\nC:\\PELKO\\TESTBBS.TXT\r\n' >"$work/home/PELKO/UP.LST"
 call 0 '^@C:\PELKO\UP.LST'

@@ -136,7 +136,8 @@ int settleReceived(const DownloadRules& rules, const std::string& privateDirecto
       order.push_back(offer);
     }
   }
-  for (const auto& [name, info] : files) {
+  for (const auto& file : files) {
+    const std::string& name = file.first;
     if (std::none_of(order.begin(), order.end(), [&](const Offer& o) { return o.name == name; })) order.push_back({name, -1});
   }
   int result = exitSuccess;

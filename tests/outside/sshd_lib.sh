@@ -13,8 +13,11 @@ sshd_cleanup() {
   account_cleanup
 }
 
-# sshd with the host key given, on a free port; sets $port.
-start_sshd() {  # host key file
+# sshd with the host key given, on a free port; sets $port. With "pam", the login goes through
+# PAM's keyboard-interactive questions instead of sshd's own password check.
+start_sshd() {  # host key file [pam]
+  local pam=no password=yes
+  [ "${2:-}" = pam ] && pam=yes password=no
   [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null && wait "$sshd_pid" 2>/dev/null
   mkdir -p /run/sshd
   for _ in $(seq 20); do
@@ -24,9 +27,9 @@ ListenAddress 127.0.0.1
 Port $port
 HostKey $1
 PidFile none
-UsePAM no
-PasswordAuthentication yes
-KbdInteractiveAuthentication no
+UsePAM $pam
+PasswordAuthentication $password
+KbdInteractiveAuthentication $pam
 PubkeyAuthentication yes
 AuthorizedKeysFile $work/authorized_keys
 AllowUsers $account

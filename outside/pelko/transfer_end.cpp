@@ -1,7 +1,7 @@
 // Where a board's side of a transfer ends: after its ZFIN, and the "OO" of a sending board.
 #include "transfer_end.h"
 
-#include <string>
+#include "zmodem_frames.h"
 
 namespace {
 // A hex header starts ZPAD ZPAD ZDLE 'B', and a ZFIN's type is "08"; rz reads each of them
@@ -12,13 +12,12 @@ constexpr char finHeader[] = "**\x18" "B08";
 constexpr int finHeaderLength = 6;
 // "08", 8 hex digits of flags and 4 of CRC follow "**\x18B", then CR and LF (or LF | 0x80).
 constexpr int finLineLength = 4 + 2 + 8 + 4 + 2;
-const std::string pads{'*', static_cast<char>('*' | 0x80)};
 }  // namespace
 
 size_t TransferEnd::scan(const std::string& chunk) {
   for (size_t i = 0; i < chunk.size(); ++i) {
     if (!finSeen && matched == 0) {  // nothing begun: on to the next pad, which every header starts with
-      i = chunk.find_first_of(pads, i);
+      i = zmodem::findPad(chunk, i);
       if (i == std::string::npos) return std::string::npos;
     }
     const char c = chunk[i], seven = static_cast<char>(c & 0x7F);

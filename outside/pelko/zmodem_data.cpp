@@ -23,9 +23,7 @@ void advance(FileDataTracker& tracker, long long bytes) {
 size_t dataRun(FileDataTracker& tracker, std::string_view text, size_t at) {
   const void* found = std::memchr(text.data() + at, ZDLE, text.size() - at);
   const size_t end = found == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(found) - text.data());
-  long long noise = 0;
-  for (size_t i = at; i < end; ++i) noise += lineNoise(static_cast<unsigned char>(text[i]));
-  advance(tracker, static_cast<long long>(end - at) - noise);
+  advance(tracker, static_cast<long long>(end - at - countLineNoise(text.substr(at, end - at))));
   return end;
 }
 
@@ -66,9 +64,8 @@ size_t readData(FileDataTracker& tracker, std::string_view text, size_t at) {
 // Outside a data frame: the headers from `at`; where it stopped (at a data frame, or at the
 // end, with the start of a header cut off held).
 size_t readHeaders(FileDataTracker& tracker, std::string_view text, size_t at) {
-  static const char pads[] = {ZPAD, static_cast<char>(ZPAD | 0x80), '\0'};
   while (at < text.size() && tracker.offset < 0) {
-    at = text.find_first_of(std::string_view(pads, 2), at);
+    at = findPad(text, at);
     if (at == std::string_view::npos) return text.size();
     const std::string_view candidate = text.substr(at);
     size_t length = 0;

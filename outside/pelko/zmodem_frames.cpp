@@ -1,6 +1,7 @@
 #include "zmodem_frames.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zmodem {
 namespace {
@@ -13,6 +14,26 @@ int hexDigit(unsigned char c) {
 
 unsigned char seven(char c) { return static_cast<unsigned char>(c) & 0x7F; }
 }  // namespace
+
+size_t findPad(std::string_view text, size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  const char* start = text.data() + from;
+  const auto* plain = static_cast<const char*>(std::memchr(start, ZPAD, text.size() - from));
+  const size_t before = plain == nullptr ? text.size() - from : static_cast<size_t>(plain - start);
+  const auto* high = static_cast<const char*>(std::memchr(start, ZPAD | 0x80, before));
+  const char* found = high != nullptr ? high : plain;
+  return found == nullptr ? std::string_view::npos : static_cast<size_t>(found - text.data());
+}
+
+size_t countLineNoise(std::string_view text) {
+  size_t count = 0;
+  for (const unsigned char noise : {0x11, 0x13, 0x91, 0x93}) {
+    for (const char* at = text.data(); (at = static_cast<const char*>(std::memchr(at, noise, static_cast<size_t>(text.data() + text.size() - at)))) != nullptr; ++at) {
+      ++count;
+    }
+  }
+  return count;
+}
 
 Read EscapedReader::next(unsigned char& byte, char* end) {
   bool escaped = false;

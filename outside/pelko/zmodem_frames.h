@@ -17,6 +17,11 @@ enum class Read { needMore, no, yes, unreadable };
 
 // XON and XOFF, with or without the high bit: rz passes over them wherever they stand.
 inline bool lineNoise(unsigned char c) { return (c & 0x7F) == 0x11 || (c & 0x7F) == 0x13; }
+// The next pad (ZPAD, with or without the high bit) from `from`, or npos; as fast as memchr,
+// since it runs over every byte of a transfer.
+size_t findPad(std::string_view text, size_t from);
+// How many bytes of the text are XON or XOFF.
+size_t countLineNoise(std::string_view text);
 
 // Reads the bytes of a binary header or a subpacket from text[at] as rz does: XON and XOFF are
 // passed over, and ZDLE escapes a byte. `end` gets the frame end (ZCRCE to ZCRCW) when one

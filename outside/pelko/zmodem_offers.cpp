@@ -61,7 +61,6 @@ Read parseOffer(std::string_view text, unsigned char& type, size_t& length, std:
 void filterOffers(OfferFilter& filter, std::string_view received, std::string& out, std::string& answers) {
   // What could be an offer but is longer than this is unreadable.
   constexpr size_t window = offerMost * 2 + 32;
-  static const std::string pads{ZPAD, static_cast<char>(ZPAD | 0x80)};
   std::string work = std::move(filter.held);
   work.append(received);
   filter.held.clear();
@@ -73,7 +72,7 @@ void filterOffers(OfferFilter& filter, std::string_view received, std::string& o
   const auto pass = [&](size_t from, size_t length) { passBytes(std::string_view(work).substr(from, length)); };
   size_t at = 0;
   while (at < work.size()) {
-    const size_t pad = work.find_first_of(pads, at);
+    const size_t pad = findPad(work, at);
     if (pad == std::string::npos) break;
     pass(at, pad - at);
     at = pad;

@@ -13,6 +13,7 @@
 #include "downloads.h"
 #include "pelko_fixture.h"
 #include "work_files.h"
+#include "zmodem_data.h"
 #include "zmodem_offers.h"
 
 namespace {
@@ -116,6 +117,56 @@ TEST(ZmodemOffers, WhatCouldBeAnOfferButCannotBeReadNeverReachesRz) {
     EXPECT_EQ(result.answers, "");
     EXPECT_EQ(result.skipped, std::vector<std::string>{""});
   }
+}
+
+// A binary header (CRC-16) of the type and position, and a data subpacket ending in `end`.
+std::string binaryHeader(unsigned char type, unsigned position) {
+  const std::string header = std::string(1, static_cast<char>(type)) + littleEndian(position, 4);
+  return std::string("*") + ZDLE + "A" + escaped(header + bigEndian16(zmodemCrc16(header)));
+}
+std::string subpacket(const std::string& data, char end) {
+  return escaped(data) + ZDLE + end + escaped(bigEndian16(zmodemCrc16(data + end)));
+}
+
+TEST(ZmodemData, ProgressIsFileDataPastTheHighestOffsetAtEverySplit) {
+  const std::string bytes = std::string("\x18\x11\x13\x91\x93\x10 plain *\x98" "A data", 20) + std::string(100, 'x');
+  const struct {
+    std::string stream;
+    long long forward, highest;
+  } cases[] = {
+      // a file: its offer (one step), then two subpackets of data
+      {offer("A.TXT", false) + binaryHeader(10, 0) + subpacket(bytes, 'i') + subpacket(bytes, 'k'), 1 + 240, 240},
+      // sent back to the start again and again: no more than once
+      {binaryHeader(10, 0) + subpacket(bytes, 'k') + binaryHeader(10, 0) + subpacket(bytes, 'k') + binaryHeader(10, 60) +
+           subpacket(bytes, 'k'),
+       180, 180},
+      // a resumed file starts at its offset; the next file starts again at 0
+      {binaryHeader(10, 1000) + subpacket(bytes, 'k') + offer("B.TXT", false) + binaryHeader(10, 0) + subpacket("abc", 'k'),
+       120 + 1 + 3, 3},
+      // a header with a wrong check, and headers between frames, move nothing
+      {binaryHeader(10, 0).substr(0, 5) + "\x01" + subpacket(bytes, 'k') + binaryHeader(3, 0), 0, 0},
+  };
+  for (const auto& c : cases) {
+    for (const size_t step : {1u, 2u, 7u, 4096u}) {
+      FileDataTracker tracker;
+      for (size_t at = 0; at < c.stream.size(); at += step) trackFileData(tracker, std::string_view(c.stream).substr(at, step));
+      EXPECT_EQ(tracker.forward, c.forward) << step;
+      EXPECT_EQ(tracker.highest, c.highest) << step;
+    }
+  }
+}
+
+TEST(ZmodemOffers, OffersWithTheHighBitAreJudgedAndDataThatLooksLikeThemPasses) {
+  std::string highBit = offer("BAD.TXT", false);
+  highBit[0] = static_cast<char>(0xAA), highBit[1] = static_cast<char>(0x98), highBit[2] = static_cast<char>('A' | 0x80);
+  const Filtered judged = filtered(highBit, 3);
+  EXPECT_EQ(judged.out, "");
+  EXPECT_EQ(judged.skipped, std::vector<std::string>{"BAD.TXT"});
+  // Inside a data subpacket lrzsz sends 0x98 bare: what looks like a header there is data.
+  const std::string data = binaryHeader(10, 0) + subpacket(std::string("*\x98" "A\x04\x00\x00\x00\x00 more", 12), 'k');
+  const Filtered passed = filtered(data, 5);
+  EXPECT_EQ(passed.out, data);
+  EXPECT_EQ(passed.skipped, std::vector<std::string>{});
 }
 
 TEST(ZmodemOffers, TheSkipHeaderIsTheOneRzSends) {

@@ -206,9 +206,10 @@ int receiveFiles(Call& call, const Step& step) {
   call.tooLarge.insert(call.tooLarge.end(), report.tooLarge.begin(), report.tooLarge.end());
   removeExecution(privateDirectory);
   const bool done = report.end == RelayEnd::done;
-  if (report.end == RelayEnd::programFailed && report.offersTaken.empty()) {
-    // The board offered no file at all (its sender found none of those asked for and gave up):
-    // the names that did not come are missing, not a broken transfer.
+  if ((report.end == RelayEnd::programFailed || report.end == RelayEnd::stalled) && report.offersTaken.empty()) {
+    // The board offered no file at all (its sender found none of those asked for and gave up,
+    // at once or leaving rz to wait): the names that did not come are missing, not a broken
+    // transfer.
     say("The board sent no file (" + report.why + ").");
     if (!holdsParts(privateDirectory)) removeWorkDirectory(privateDirectory);
     return exitSuccess;

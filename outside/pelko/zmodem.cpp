@@ -30,6 +30,7 @@ constexpr int roomyPipeBytes = 1 << 20;
 // their reason and said once at its end, so a board that offers without end cannot flood the
 // transcript.
 constexpr int skipsSaidMost = 100;
+constexpr size_t beforeOffersMost = 64 * 1024;
 
 // A queue of bytes whose reads cost nothing that grows with what it holds: what was taken is
 // only cut off once it is more than half of the buffer.
@@ -130,6 +131,9 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
   Backlog forChild, forBoard;
   ProgramMessages messages{transfer.program[0], ""};
   std::string after;
+  // What the board sent before any offer went on to rz: where none ever does (its sender found
+  // nothing to send), it was the board's text for the script, not a transfer.
+  std::string beforeOffers;
   bool boardDone = false;  // the board's side is over: the rest it sends is for the script
   auto takeFromBoard = [&](const std::string& chunk) {
     if (boardDone) {
@@ -143,7 +147,9 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
     }
     const std::string& passed = transfer.refusal ? filtered : chunk;
     const size_t split = end.scan(passed);
-    forChild.append(std::string_view(passed).substr(0, split));
+    const std::string_view forProgram = std::string_view(passed).substr(0, split);
+    if (report.offersTaken.empty() && beforeOffers.size() < beforeOffersMost) beforeOffers.append(forProgram);
+    forChild.append(forProgram);
     if (split == std::string::npos) return;
     forChild.append(std::string(static_cast<size_t>(end.owedOs), 'O'));
     after += passed.substr(split);
@@ -254,7 +260,6 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
   releaseOffers(offers, after);
   report.tooLarge = offers.tooLarge;
   for (const auto& [reason, count] : skipsCounted) say("Skipped " + countedText(count) + " more offers: " + reason + ".");
-  pending = after;
   const struct {
     bool when;
     RelayEnd end;
@@ -274,5 +279,6 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
       break;
     }
   }
+  pending = (report.end != RelayEnd::done && report.offersTaken.empty() ? beforeOffers : "") + after;
   return report;
 }

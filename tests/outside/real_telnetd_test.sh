@@ -39,6 +39,7 @@ done
 # A file the board does not have is missing (4), however its sender says so, and nothing is
 # said to be kept; a name with a blank reaches sz whole through {quotedfiles}, its wildcards
 # left to the shell.
+sed -i 's/^LISTS=/TRANSFERIDLE=5\r\nLISTS=/' "$work/home/PELKO.CFG"  # where sz leaves rz waiting
 call 4 NOSUCH.ZIP
 shows 'Not received: NOSUCH.ZIP'
 lacks_shown() { if grep -qF -- "$1" "$work/out.txt"; then fail "the transcript says: $1"; else pass; fi; }

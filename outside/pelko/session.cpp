@@ -415,14 +415,7 @@ int checkReceived(const Call& call, const std::vector<std::string>& downloads) {
   }
   return result;
 }
-}  // namespace
 
-SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password) {
-  return SshLogin{entry.user,      password,          entry.key.empty() ? "" : resolveExisting(entry.key), "",
-                  resolveForCreation(settings.hostKeys), entry.key, settings.hostKeys, entry.number, false};
-}
-
-namespace {
 // The call's result as said last: a call cut off at CALLLIMIT= is a timeout, whatever step it
 // stopped in.
 int finishCall(const Settings& settings, int result) {
@@ -434,6 +427,19 @@ int finishCall(const Settings& settings, int result) {
   return result;
 }
 }  // namespace
+
+SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password,
+                  const std::string& keyPassphrase) {
+  return SshLogin{entry.user,
+                  password,
+                  entry.key.empty() ? "" : resolveExisting(entry.key),
+                  keyPassphrase,
+                  resolveForCreation(settings.hostKeys),
+                  entry.key,
+                  settings.hostKeys,
+                  entry.number,
+                  false};
+}
 
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests) {
   std::vector<std::string> errors;
@@ -455,9 +461,8 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   std::string why;
   if (settings.callLimitSeconds > 0) stopAfter(static_cast<unsigned>(settings.callLimitSeconds));
   say("Calling " + entry.number + " at " + entry.address + " ...");
-  SshLogin login = sshLogin(settings, entry, call.password);
-  login.keyPassphrase = call.keyPassphrase;
-  result = linkConnect(call.link, call.address, login, settings.connectSeconds, why);
+  result = linkConnect(call.link, call.address, sshLogin(settings, entry, call.password, call.keyPassphrase),
+                       settings.connectSeconds, why);
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(call.link);

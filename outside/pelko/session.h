@@ -11,5 +11,6 @@
 // to download, ^@PATH for an upload list. The exit code.
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests);
 // What an SSH call to the entry logs in with: its user, the password (when no KEY= is given),
-// the key file and the HOSTKEYS file as host paths.
-SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password);
+// the key file and its passphrase, and the HOSTKEYS file.
+SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password,
+                  const std::string& keyPassphrase);

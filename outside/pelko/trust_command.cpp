@@ -20,7 +20,7 @@ int trustBoard(const std::string& number) {
     say("No SSH board " + number + " in the phone book of PELKO.CFG (ADDRESS=ssh://...).");
     return exitNoSuchBoard;
   }
-  SshLogin login = sshLogin(settings, *entry, "");
+  SshLogin login = sshLogin(settings, *entry, "", "");
   login.trusting = true;
   SshLine line;
   std::string why;

@@ -37,27 +37,83 @@ long numberIn(const std::string& value, long min, long max) {
   return number >= min && number <= max ? number : -1;
 }
 
-// The numbers of the top of PELKO.CFG: the list limit in kilobytes, the idle time and the call
-// limit in seconds.
-bool setNumber(Settings& settings, const std::string& key, const std::string& value, std::string& why) {
-  if (key == "LISTLIMIT") {
-    const long kilobytes = numberIn(value, 1, 1024 * 1024);
-    if (kilobytes < 0) why = "LISTLIMIT=" + quotedPart(value) + " is not 1 to 1048576 (kilobytes)";
-    else settings.listLimit = static_cast<size_t>(kilobytes) * 1024;
-  } else if (key == "CONNECTTIME") {
-    const long seconds = numberIn(value, 1, 600);
-    if (seconds < 0) why = "CONNECTTIME=" + quotedPart(value) + " is not 1 to 600 (seconds)";
-    else settings.connectSeconds = static_cast<int>(seconds);
-  } else if (key == "CALLLIMIT") {
-    const long seconds = numberIn(value, 0, 86400);
-    if (seconds < 0) why = "CALLLIMIT=" + quotedPart(value) + " is not 0 (no limit) to 86400 (seconds)";
-    else settings.callLimitSeconds = static_cast<int>(seconds);
-  } else {
-    const long seconds = numberIn(value, 5, 3600);
-    if (seconds < 0) why = "TRANSFERIDLE=" + quotedPart(value) + " is not 5 to 3600 (seconds)";
-    else settings.transferIdleSeconds = static_cast<int>(seconds);
+// The settings of the top of PELKO.CFG, in the template's order: a path, or a whole number
+// within bounds (in the unit the message names), each with the comment lines the template puts
+// before it.
+struct TopSetting {
+  const char* key;
+  std::string Settings::*path;  // null for a number
+  long least, most;
+  const char* unit;
+  void (*store)(Settings&, long);
+  long (*stored)(const Settings&);
+  const char* comment;
+};
+const TopSetting topSettings[] = {
+    {"LISTS", &Settings::lists, 0, 0, nullptr, nullptr, nullptr,
+     "; The new-file lists (keep this the same as Kestrin's list directory):\r\n"},
+    {"DOWNLOADS", &Settings::downloads, 0, 0, nullptr, nullptr, nullptr, "; The downloaded files:\r\n"},
+    {"BOARDS", &Settings::boards, 0, 0, nullptr, nullptr, nullptr, "; The demo's simulated boards, one folder per number:\r\n"},
+    {"PASSWORDS", &Settings::passwords, 0, 0, nullptr, nullptr, nullptr,
+     "; The passwords, one NUMBER=PASSWORD line per board.  Only you may read this file:\r\n"
+     "; chmod 600 it, or Pelko refuses it.\r\n"},
+    {"HOSTKEYS", &Settings::hostKeys, 0, 0, nullptr, nullptr, nullptr,
+     "; The host keys of the SSH boards, as OpenSSH's known_hosts has them (plain or hashed\r\n"
+     "; lines).  A board whose key is not here is refused: \"pelko trust NUMBER\" adds it.\r\n"},
+    {"LISTLIMIT", nullptr, 1, 1024 * 1024, "kilobytes",
+     [](Settings& s, long n) { s.listLimit = static_cast<size_t>(n) * 1024; },
+     [](const Settings& s) { return static_cast<long>(s.listLimit / 1024); },
+     "; The most a new-file list may hold, in kilobytes (a board that never ends its list\r\n"
+     "; is cut off there), and the seconds a transfer may go without new file data:\r\n"},
+    {"TRANSFERIDLE", nullptr, 5, 3600, "seconds", [](Settings& s, long n) { s.transferIdleSeconds = static_cast<int>(n); },
+     [](const Settings& s) { return static_cast<long>(s.transferIdleSeconds); }, ""},
+    {"CALLLIMIT", nullptr, 0, 86400, "seconds", [](Settings& s, long n) { s.callLimitSeconds = static_cast<int>(n); },
+     [](const Settings& s) { return static_cast<long>(s.callLimitSeconds); },
+     "; The most seconds one call may take, however the board behaves (0 for no limit), so\r\n"
+     "; that one slow board cannot hold a night of calls:\r\n"},
+    {"CONNECTTIME", nullptr, 1, 600, "seconds", [](Settings& s, long n) { s.connectSeconds = static_cast<int>(n); },
+     [](const Settings& s) { return static_cast<long>(s.connectSeconds); },
+     "; The seconds to reach a board: its connection, and for SSH its key exchange:\r\n"},
+};
+
+// The settings of a board's section, each with the template's example of it and its comment.
+struct BoardSetting {
+  const char* key;
+  std::string PhoneBookEntry::*value;
+  const char* example;
+  const char* comment;  // its lines after the first begin ";" and the column of the first
+};
+const BoardSetting boardSettings[] = {
+    {"ADDRESS", &PhoneBookEntry::address, "bbs.example.org:23",
+     "host, and the port when it is not 23; for SSH\r\n"
+     ";                                  ssh://bbs.example.org (the port when not 22)"},
+    {"USER", &PhoneBookEntry::user, "JANE DOE", "what the script sends for {user}"},
+    {"SCRIPT", &PhoneBookEntry::script, "C:\\PELKO\\EXAMPLE.SCR", "its login script (see \"man pelko\")"},
+    {"LIST", &PhoneBookEntry::list, "EXAMPLE.TXT", "the name its new-file list is saved under"},
+    {"KEY", &PhoneBookEntry::key, "C:\\PELKO\\EXAMPLE.KEY",
+     "for SSH: a private key (yours alone) instead of the\r\n"
+     ";                                  password"},
+};
+
+// The keys of a table, for a message: "A, B, C".
+template <typename Table>
+std::string keysOf(const Table& table) {
+  std::string keys;
+  for (const auto& setting : table) keys += std::string(keys.empty() ? "" : ", ") + setting.key;
+  return keys;
+}
+
+// A number of the top: stored, or why it is not one.
+bool setNumber(Settings& settings, const TopSetting& setting, const std::string& value, std::string& why) {
+  const long number = numberIn(value, setting.least, setting.most);
+  if (number < 0) {
+    why = std::string(setting.key) + "=" + quotedPart(value) + " is not " +
+          (setting.least == 0 ? "0 (no limit)" : std::to_string(setting.least)) + " to " + std::to_string(setting.most) + " (" +
+          setting.unit + ")";
+    return false;
   }
-  return why.empty();
+  setting.store(settings, number);
+  return true;
 }
 }  // namespace
 
@@ -95,35 +151,32 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
     }
     const std::string key = trimmed(line.substr(0, equals));
     const std::string value = trimmed(line.substr(equals + 1));
-    std::string* slot = nullptr;
-    bool number = false;
     if (inBoards && entry == nullptr) continue;  // inside a section already reported
+    std::string* slot = nullptr;
+    const TopSetting* number = nullptr;
     if (!inBoards) {
-      if (key == "LISTS") slot = &settings.lists;
-      else if (key == "DOWNLOADS") slot = &settings.downloads;
-      else if (key == "BOARDS") slot = &settings.boards;
-      else if (key == "PASSWORDS") slot = &settings.passwords;
-      else if (key == "HOSTKEYS") slot = &settings.hostKeys;
-      else number = key == "LISTLIMIT" || key == "TRANSFERIDLE" || key == "CALLLIMIT" || key == "CONNECTTIME";
+      for (const TopSetting& setting : topSettings) {
+        if (key != setting.key) continue;
+        if (setting.path != nullptr) slot = &(settings.*setting.path);
+        else number = &setting;
+      }
     } else {
-      if (key == "ADDRESS") slot = &entry->address;
-      else if (key == "USER") slot = &entry->user;
-      else if (key == "SCRIPT") slot = &entry->script;
-      else if (key == "LIST") slot = &entry->list;
-      else if (key == "KEY") slot = &entry->key;
+      for (const BoardSetting& setting : boardSettings) {
+        if (key == setting.key) slot = &(entry->*setting.value);
+      }
     }
     std::string why;
-    if (slot == nullptr && !number) {
+    if (slot == nullptr && number == nullptr) {
       errors.push_back(where + "unknown setting " + quotedPart(key) +
-                       (entry != nullptr ? " for a board (ADDRESS, USER, SCRIPT, LIST, KEY)"
-                                         : " (LISTS, DOWNLOADS, BOARDS, PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT, CONNECTTIME come before the boards)"));
+                       (entry != nullptr ? " for a board (" + keysOf(boardSettings) + ")"
+                                         : " (" + keysOf(topSettings) + " come before the boards)"));
     } else if (std::find(keysSeen.begin(), keysSeen.end(), key) != keysSeen.end()) {
       errors.push_back(where + key + " is set twice" + (entry != nullptr ? " for the board " + entry->number : ""));
     } else if (value.empty()) {
       errors.push_back(where + key + " has no value");
     } else if (value.find('\0') != std::string::npos) {
       errors.push_back(where + key + " holds a NUL byte");
-    } else if (number && !setNumber(settings, key, value, why)) {
+    } else if (number != nullptr && !setNumber(settings, *number, value, why)) {
       errors.push_back(where + why);
     } else if (slot != nullptr) {
       *slot = value;
@@ -192,40 +245,26 @@ void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::st
 }
 
 std::string settingsTemplate() {
-  return "; PELKO.CFG - where Pelko puts what it fetches, and its phone book.\r\n"
-         "; Lines starting with ; are comments.  Paths are DOS paths, as Kestrin names files.\r\n"
-         ";\r\n"
-         "; The new-file lists (keep this the same as Kestrin's list directory):\r\n"
-         "LISTS=C:\\PELKO\\\r\n"
-         "; The downloaded files:\r\n"
-         "DOWNLOADS=C:\\PELKO\\FILES\\\r\n"
-         "; The demo's simulated boards, one folder per number:\r\n"
-         "BOARDS=C:\\BBS\\\r\n"
-         "; The passwords, one NUMBER=PASSWORD line per board.  Only you may read this file:\r\n"
-         "; chmod 600 it, or Pelko refuses it.\r\n"
-         "PASSWORDS=C:\\PELKO.PWD\r\n"
-         "; The host keys of the SSH boards, as OpenSSH's known_hosts has them (plain or hashed\r\n"
-         "; lines).  A board whose key is not here is refused: \"pelko trust NUMBER\" adds it.\r\n"
-         "HOSTKEYS=C:\\PELKO.HKY\r\n"
-         "; The most a new-file list may hold, in kilobytes (a board that never ends its list\r\n"
-         "; is cut off there), and the seconds a transfer may go without new file data:\r\n"
-         "LISTLIMIT=16384\r\n"
-         "TRANSFERIDLE=60\r\n"
-         "; The most seconds one call may take, however the board behaves (0 for no limit), so\r\n"
-         "; that one slow board cannot hold a night of calls:\r\n"
-         "CALLLIMIT=0\r\n"
-         "; The seconds to reach a board: its connection, and for SSH its key exchange:\r\n"
-         "CONNECTTIME=20\r\n"
-         ";\r\n"
-         "; One section per board you call over telnet or SSH, headed by its number exactly as it\r\n"
-         "; stands in Kestrin's board directory:\r\n"
-         ";\r\n"
-         "; [1-503-555-0142]\r\n"
-         "; ADDRESS=bbs.example.org:23       host, and the port when it is not 23; for SSH\r\n"
-         ";                                  ssh://bbs.example.org (the port when not 22)\r\n"
-         "; USER=JANE DOE                    what the script sends for {user}\r\n"
-         "; SCRIPT=C:\\PELKO\\EXAMPLE.SCR      its login script (see \"man pelko\")\r\n"
-         "; LIST=EXAMPLE.TXT                 the name its new-file list is saved under\r\n"
-         "; KEY=C:\\PELKO\\EXAMPLE.KEY         for SSH: a private key (yours alone) instead of the\r\n"
-         ";                                  password\r\n";
+  const Settings defaults;
+  std::string text =
+      "; PELKO.CFG - where Pelko puts what it fetches, and its phone book.\r\n"
+      "; Lines starting with ; are comments.  Paths are DOS paths, as Kestrin names files.\r\n"
+      ";\r\n";
+  for (const TopSetting& setting : topSettings) {
+    text += std::string(setting.comment) + setting.key + "=" +
+            (setting.path != nullptr ? defaults.*setting.path : std::to_string(setting.stored(defaults))) + "\r\n";
+  }
+  text +=
+      ";\r\n"
+      "; One section per board you call over telnet or SSH, headed by its number exactly as it\r\n"
+      "; stands in Kestrin's board directory:\r\n"
+      ";\r\n"
+      "; [1-503-555-0142]\r\n";
+  constexpr size_t commentColumn = 33;  // where each example's comment starts, after "; "
+  for (const BoardSetting& setting : boardSettings) {
+    std::string example = std::string(setting.key) + "=" + setting.example;
+    example.resize(std::max(example.size() + 1, commentColumn), ' ');
+    text += "; " + example + setting.comment + "\r\n";
+  }
+  return text;
 }

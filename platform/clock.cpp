@@ -34,6 +34,8 @@ timespec wallClock() {
 }
 }  // namespace
 
+long long monotonicMilliseconds() { return monotonicNanos() / 1000000; }
+
 long long clockTicks() { return nanosToTicks(fakeClock ? fakeNanos : monotonicNanos()); }
 
 TimeOfDay timeOfDay() {

@@ -10,6 +10,9 @@ struct TimeOfDay {
 
 long long clockTicks();
 TimeOfDay timeOfDay();
+// Milliseconds of the real monotonic clock (never the fake one), for timeouts that a change of
+// the wall clock must not stretch or cut.
+long long monotonicMilliseconds();
 
 // Milliseconds from now until the time of day reaches its next whole second.
 long long millisecondsToNextSecond();

@@ -8,6 +8,11 @@
 
 #include <cerrno>
 
+long long hostFileSize(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
 std::string temporaryPattern(const std::string& prefix) { return prefix + std::to_string(getpid()) + "-XXXXXX"; }
 
 bool madeByEndedProcess(std::string_view rest) {

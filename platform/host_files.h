@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+// The bytes of the host file (a link followed), or -1 when there is none.
+long long hostFileSize(const std::string& path);
 // A mkstemp pattern: the prefix, this process's number, "-XXXXXX".
 std::string temporaryPattern(const std::string& prefix);
 // True when the rest of a temporary's name after its prefix ("PID-XXXXXX") names a process

@@ -65,12 +65,6 @@ ScreenCells lastCells{};
 CursorState lastCursor{};
 bool frameOwed = false;  // cells presented but not yet sent (keys were waiting, or a repaint is due)
 
-long long nowMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
 void writeAll(std::string_view bytes) {
   while (!dead && !bytes.empty()) {
     const ssize_t n = write(ttyFd, bytes.data(), bytes.size());
@@ -352,7 +346,7 @@ void terminalPresent(const ScreenCells& cells, const CursorState& cursor) {
 }
 
 int terminalWaitKey(long long timeoutMilliseconds) {
-  const long long deadline = timeoutMilliseconds < 0 ? -1 : nowMilliseconds() + timeoutMilliseconds;
+  const long long deadline = timeoutMilliseconds < 0 ? -1 : monotonicMilliseconds() + timeoutMilliseconds;
   for (;;) {
     if (gone) hangUp();
     if (!keys.empty() && (!tooSmall || keys.front() == keyCtrlC)) {
@@ -361,7 +355,7 @@ int terminalWaitKey(long long timeoutMilliseconds) {
       return key;
     }
     drawOwedFrame();  // nothing typed is left to answer: show where it led
-    long long wait = deadline < 0 ? -1 : std::max(0LL, deadline - nowMilliseconds());
+    long long wait = deadline < 0 ? -1 : std::max(0LL, deadline - monotonicMilliseconds());
     if (decoderWaiting(decoder) && (wait < 0 || wait > escapeDelayMilliseconds)) wait = escapeDelayMilliseconds;
     pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {dead ? -1 : ttyFd, POLLIN, 0}};
     const int ready = poll(fds, 2, static_cast<int>(wait));
@@ -377,7 +371,7 @@ int terminalWaitKey(long long timeoutMilliseconds) {
       queueKeys(decoded);
       continue;
     }
-    if (deadline >= 0 && nowMilliseconds() >= deadline) return -1;
+    if (deadline >= 0 && monotonicMilliseconds() >= deadline) return -1;
   }
 }
 

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "downloads.h"
 #include "exit_codes.h"
-#include "monotonic.h"
 #include "platform/dos_paths.h"
+#include "platform/host_files.h"
 #include "script.h"
 #include "secrets.h"
 #include "stop_signals.h"
@@ -108,7 +109,7 @@ int failureCode(const std::string& failure) {
 // names what was awaited: the first target, or `awaited` when it is given.
 int waitFor(Call& call, const std::vector<std::string>& targets, std::string* sink, int seconds, size_t& which,
             const std::string& awaited = "") {
-  const long long deadline = monotonicMs() + seconds * 1000LL;
+  const long long deadline = monotonicMilliseconds() + seconds * 1000LL;
   size_t longest = 1;
   for (const std::string& t : targets) longest = std::max(longest, t.size());
   for (const Trigger& t : call.triggers) longest = std::max(longest, t.text.size());
@@ -148,7 +149,7 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
           " KB (LISTLIMIT= in PELKO.CFG) before \"" + shownText(targets[0]) + "\" came; the board may never end it.");
       return exitOverLimit;
     }
-    const long long left = deadline - monotonicMs();
+    const long long left = deadline - monotonicMilliseconds();
     const ReadResult read =
         left > 0 ? linkRead(call.link, call.pending, static_cast<int>(std::min(left, 250LL))) : ReadResult::timeout;
     if (stopRequested) {
@@ -167,11 +168,6 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
       return exitScriptTimeout;
     }
   }
-}
-
-long long sizeOf(const std::string& host) {
-  struct stat info;
-  return stat(host.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
 int receiveFiles(Call& call, const Step& step) {
@@ -242,14 +238,14 @@ int sendFiles(Call& call) {
   }
   ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr, 0};
   transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
-  for (const std::string& file : call.uploads) transfer.sendingBytes += sizeOf(file);
+  for (const std::string& file : call.uploads) transfer.sendingBytes += hostFileSize(file);
   const RelayReport report = relayZmodem(call.link, call.pending, transfer);
   if (report.end != RelayEnd::done) {
     say("The upload failed: " + report.why + ".");
     return exitTransferFailed;
   }
   for (const std::string& file : call.uploads) {
-    say("Sent " + shownText(file.substr(file.rfind('/') + 1)) + ", " + std::to_string(sizeOf(file)) + " bytes");
+    say("Sent " + shownText(file.substr(file.rfind('/') + 1)) + ", " + std::to_string(hostFileSize(file)) + " bytes");
   }
   return exitSuccess;
 }

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "exit_codes.h"
 #include "host_keys.h"
-#include "monotonic.h"
 #include "stop_signals.h"
 #include "text_file.h"
 #include "transcript.h"
@@ -182,9 +182,9 @@ int sshConnect(SshLine& line, const std::string& host, int port, const SshLogin&
   // The connection and the key exchange without blocking, so that the deadline and a stop
   // signal end them; what follows blocks, within the session's timeout.
   ssh_set_blocking(line.session, 0);
-  const long long deadline = monotonicMs() + timeoutSeconds * 1000LL;
+  const long long deadline = monotonicMilliseconds() + timeoutSeconds * 1000LL;
   int connected = SSH_AGAIN;
-  while ((connected = ssh_connect(line.session)) == SSH_AGAIN && !stopRequested && monotonicMs() < deadline) {
+  while ((connected = ssh_connect(line.session)) == SSH_AGAIN && !stopRequested && monotonicMilliseconds() < deadline) {
     const bool writing = (ssh_get_poll_flags(line.session) & SSH_WRITE_PENDING) != 0;
     waitOn(line, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), connectSliceMs);
   }
@@ -208,7 +208,7 @@ bool sshTrustKey(SshLine& line, std::string& why) {
 }
 
 ReadResult sshRead(SshLine& line, std::string& data, int timeoutMs) {
-  const long long deadline = monotonicMs() + timeoutMs;
+  const long long deadline = monotonicMilliseconds() + timeoutMs;
   for (;;) {
     if (line.closed) return ReadResult::closed;
     char bytes[16384];
@@ -221,7 +221,7 @@ ReadResult sshRead(SshLine& line, std::string& data, int timeoutMs) {
       line.closed = true;
       return ReadResult::closed;
     }
-    const long long left = deadline - monotonicMs();
+    const long long left = deadline - monotonicMilliseconds();
     if (left <= 0 || stopRequested) return ReadResult::timeout;
     waitOn(line, POLLIN, static_cast<int>(std::min<long long>(left, sliceMs)));
   }
@@ -239,14 +239,14 @@ long sshSendSome(SshLine& line, std::string_view bytes) {
 }
 
 WriteResult sshWrite(SshLine& line, std::string_view data, int timeoutMs) {
-  const long long deadline = monotonicMs() + timeoutMs;
+  const long long deadline = monotonicMilliseconds() + timeoutMs;
   while (!data.empty()) {
     if (stopRequested) return WriteResult::stopped;
     const long sent = sshSendSome(line, data);
     if (sent < 0) return WriteResult::closed;
     data.remove_prefix(static_cast<size_t>(sent));
     if (data.empty()) break;
-    const long long left = deadline - monotonicMs();
+    const long long left = deadline - monotonicMilliseconds();
     if (left <= 0) return WriteResult::timeout;
     waitOn(line, POLLIN, static_cast<int>(std::min<long long>(left, sliceMs)));
   }

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "monotonic.h"
+#include "platform/clock.h"
 #include "stop_signals.h"
 
 namespace {
@@ -93,7 +93,7 @@ void subnegotiation(Telnet& link, std::string& replies) {
 
 // Sends every byte within timeoutMs; a board that stops reading, or a stop signal, ends it.
 WriteResult sendAll(int socket, std::string_view bytes, int timeoutMs) {
-  const long long deadline = monotonicMs() + timeoutMs;
+  const long long deadline = monotonicMilliseconds() + timeoutMs;
   while (!bytes.empty()) {
     if (stopRequested) return WriteResult::stopped;
     const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -102,7 +102,7 @@ WriteResult sendAll(int socket, std::string_view bytes, int timeoutMs) {
       continue;
     }
     if (sent < 0 && errno != EINTR && errno != EAGAIN) return WriteResult::closed;
-    const long long left = deadline - monotonicMs();
+    const long long left = deadline - monotonicMilliseconds();
     if (left <= 0) return WriteResult::timeout;
     pollfd writable{socket, POLLOUT, 0};
     poll(&writable, 1, static_cast<int>(std::min(left, 250LL)));
@@ -120,9 +120,9 @@ int connectWithin(const addrinfo* address, int timeoutMs, int& error) {
   if (connect(s, address->ai_addr, address->ai_addrlen) == 0) return s;
   if (errno == EINPROGRESS) {
     pollfd done{s, POLLOUT, 0};
-    const long long deadline = monotonicMs() + timeoutMs;
+    const long long deadline = monotonicMilliseconds() + timeoutMs;
     int ready = 0;
-    for (long long left = timeoutMs; left > 0 && !stopRequested; left = deadline - monotonicMs()) {
+    for (long long left = timeoutMs; left > 0 && !stopRequested; left = deadline - monotonicMilliseconds()) {
       ready = poll(&done, 1, static_cast<int>(std::min(left, 250LL)));
       if (ready != 0 && !(ready < 0 && errno == EINTR)) break;
     }
@@ -284,12 +284,12 @@ std::string telnetEncode(const Telnet& link, std::string_view data, TelnetText k
 }
 ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
   if (link.closed) return ReadResult::closed;
-  const long long deadline = monotonicMs() + timeoutMs;
+  const long long deadline = monotonicMilliseconds() + timeoutMs;
   const size_t before = data.size();
   for (;;) {
     // With no time to wait (a relay that has polled already), straight to the read.
     pollfd readable{link.socket, POLLIN, 0};
-    if (timeoutMs > 0 && poll(&readable, 1, static_cast<int>(std::max(0LL, deadline - monotonicMs()))) <= 0) {
+    if (timeoutMs > 0 && poll(&readable, 1, static_cast<int>(std::max(0LL, deadline - monotonicMilliseconds()))) <= 0) {
       return ReadResult::timeout;  // a signal counts as a timeout: the caller looks
     }
     char bytes[65536];  // a transfer arrives in pieces this large: fewer calls
@@ -309,7 +309,7 @@ ReadResult telnetRead(Telnet& link, std::string& data, int timeoutMs) {
     if (data.size() > before) return ReadResult::data;
     // Bytes that were only commands (a flood of them as well): the deadline and a stop still
     // end the wait.
-    if (timeoutMs <= 0 || stopRequested || monotonicMs() >= deadline) return ReadResult::timeout;
+    if (timeoutMs <= 0 || stopRequested || monotonicMilliseconds() >= deadline) return ReadResult::timeout;
   }
 }
 

@@ -12,7 +12,8 @@
 #include <cerrno>
 #include <map>
 
-#include "monotonic.h"
+#include "platform/clock.h"
+#include "platform/host_files.h"
 #include "platform/programs.h"
 #include "stop_signals.h"
 #include "transcript.h"
@@ -67,11 +68,6 @@ void letReceiverTakeWhatCame(int toChild, Backlog& forChild) {
   usleep(50000);  // for its last read to reach the disk
 }
 
-long long fileSize(const std::string& path) {
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
-}
-
 // Each line rz or sz writes on its standard error, shown as transcript text (never as the raw
 // bytes, which may quote a name the board chose); a line is cut at lineMost.
 struct ProgramMessages {
@@ -121,12 +117,12 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
                      },
                      [&](const std::string& name, long long size) {
                        report.offersTaken.push_back({name, size});
-                       startProgress(progress, "Receiving " + name, size, fileSize(transfer.directory + "/" + name), monotonicMs());
+                       startProgress(progress, "Receiving " + name, size, std::max(0LL, hostFileSize(transfer.directory + "/" + name)), monotonicMilliseconds());
                      },
                      "", {}, {}};
   if (!transfer.receiving) {
     startProgress(progress, "Sending " + std::to_string(transfer.program.size() - 3) + " file(s)", transfer.sendingBytes, 0,
-                  monotonicMs());
+                  monotonicMilliseconds());
   }
   Backlog forChild, forBoard;
   ProgramMessages messages{transfer.program[0], ""};
@@ -161,7 +157,7 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
   // Progress is file data that moves forward in the sender's stream: the board's as the filter
   // passed it on to rz, or sz's.
   const FileDataTracker& fileData = transfer.receiving ? offers.fileData : sentData;
-  long long lastMoved = -1, lastProgress = monotonicMs();
+  long long lastMoved = -1, lastProgress = monotonicMilliseconds();
   bool childOutputOpen = true, hungUp = false, stalled = false, boardFull = false;
   while (childOutputOpen || forBoard.size() > 0) {
     if (stopRequested) break;
@@ -178,7 +174,7 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
     if (buffered) watched[0].revents |= POLLIN, ready = std::max(ready, 1);
     boardFull = false;
     if (ready < 0 && errno != EINTR) break;
-    const long long now = monotonicMs();
+    const long long now = monotonicMilliseconds();
     updateProgress(progress, transfer.receiving ? fileData.highest : fileData.forward, now);
     if (fileData.forward != lastMoved) lastMoved = fileData.forward, lastProgress = now;
     if (now - lastProgress > transfer.idleSeconds * 1000LL) {

@@ -68,8 +68,8 @@ bool secondsWord(const std::string& word, int& seconds) {
   return seconds >= 1 && seconds <= 3600;
 }
 
-// Checks a step's words against its form: "t" a text, "s" optional seconds, "T" an optional
-// text, "f" a failure kind.
+// Checks a step's words against its form: "t" a text, "T" an optional text, "n" seconds, "s"
+// optional seconds, "-" a word already read (on's send or fail), "f" a failure kind.
 bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& quoted, Step& step, std::string& why) {
   const std::string& verb = words[0];
   std::string form;

@@ -58,9 +58,9 @@ std::vector<std::string> settingsFaults(Settings& settings) {
     Script script;
     checkEntry(entry, script, faults);
     if (faults.size() != before) continue;
-    std::string password, why;
-    if (usesPlaceholder(script, "{password}") && !readPassword(settings.passwords, entry.number, password, why)) {
-      faults.push_back(std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] " + why);
+    std::string password, fault;
+    if (usesPlaceholder(script, "{password}") && !readPassword(settings.passwords, entry.number, password, fault)) {
+      faults.push_back(std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] " + fault);
     }
   }
   return faults;

@@ -391,8 +391,8 @@ void session() {
     words >> command;
     if (command == "N" && endlessList) {
       sendText("\r\n--- New files ---\r\n");
-      const std::string line(78, 'x');
-      for (;;) sendText(line + "\r\n");  // until the caller hangs up
+      const std::string filler(78, 'x');
+      for (;;) sendText(filler + "\r\n");  // until the caller hangs up
     } else if (command == "N") {
       sendText("\r\n--- New files ---\r\n" + fileText(root + "/NEWFILES.TXT"));
       sendSynch();

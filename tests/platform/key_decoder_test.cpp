@@ -67,7 +67,7 @@ const Case legacyCases[] = {
     {"utf8_box_char", "\xe2\x95\x90", 0xCD},
 };
 INSTANTIATE_TEST_SUITE_P(Legacy, DecodesOneKey, testing::ValuesIn(legacyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 const Case extendedCases[] = {
     {"ctrl_m_u", "\x1b[109;5u", keyCtrlM}, {"ctrl_m_tilde", "\x1b[27;5;109~", keyCtrlM},
@@ -89,7 +89,7 @@ const Case extendedCases[] = {
     {"kitty_subparameters", "\x1b[97:65;5u", ctrlLetterKey('a')},
 };
 INSTANTIATE_TEST_SUITE_P(Extended, DecodesOneKey, testing::ValuesIn(extendedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeyDecoder, LoneEscWaitsForTheDelayBeforeItCounts) {
   KeyDecoder decoder;

@@ -192,7 +192,7 @@ const EditCase editCases[] = {
     {"typed_a", "", {a}, "a"},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, EditingKeys, testing::ValuesIn(editCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Forms, InsertShowsTheTallCursorAndAMoveTurnsItOff) {
   field(0, 0, 0, "???", "");

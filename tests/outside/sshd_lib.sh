@@ -22,6 +22,9 @@ start_sshd() {  # host key file [pam]
   mkdir -p /run/sshd
   for _ in $(seq 20); do
     port=$((20000 + RANDOM % 40000))
+    # A port another program listens on would answer the check below for an sshd that could not
+    # bind it, and every call would reach that program: such a port is passed over.
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && continue
     cat >"$work/sshd_config" <<CONFIG
 ListenAddress 127.0.0.1
 Port $port
@@ -39,7 +42,12 @@ CONFIG
     "$sshd" -D -e -f "$work/sshd_config" 2>>"$work/sshd.log" &
     sshd_pid=$!
     for _ in $(seq 50); do
-      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+      # Ours only when this sshd is the one that listens there (one that lost the port to
+      # another program ends at once, while the port still answers).
+      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        ss -Hltnp "sport = :$port" 2>/dev/null | grep -q "pid=$sshd_pid," && return 0
+        break
+      fi
       kill -0 "$sshd_pid" 2>/dev/null || break
       sleep 0.05
     done

@@ -236,7 +236,8 @@ int sendFiles(Call& call) {
     say("Nothing to upload.");
     return exitSuccess;
   }
-  ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr, 0};
+  ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr, 0,
+                          static_cast<int>(call.uploads.size())};
   transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
   for (const std::string& file : call.uploads) transfer.sendingBytes += hostFileSize(file);
   const RelayReport report = relayZmodem(call.link, call.pending, transfer);

@@ -84,189 +84,209 @@ struct ProgramMessages {
   }
   static constexpr size_t lineMost = 200;
 };
-}  // namespace
 
-RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer) {
+// A transfer under way: the program, what waits for either side, and how far it has come.
+struct Relay {
+  Relay(Link& line, const ZmodemTransfer& what) : link(line), transfer(what), end{what.receiving}, messages{what.program[0], ""} {}
+  Link& link;
+  const ZmodemTransfer& transfer;
   RelayReport report;
-  const PipedProgram started = startWithPipes(transfer.program, transfer.directory);
-  if (started.pid < 0) {
-    report.why = transfer.program[0] + " could not be started; is lrzsz installed?";
-    report.end = RelayEnd::programFailed;
-    return report;
-  }
-  const pid_t pid = started.pid;
-  linkTransferStarts(link);
-  int toChild = started.input, fromChild = started.output, childErrors = started.errors;
-  fcntl(toChild, F_SETFL, O_NONBLOCK);
-  fcntl(childErrors, F_SETFL, O_NONBLOCK);
-  // A full pipe whose reader still takes is topped up every millisecond rather than each time it
-  // reads: a wake-up of Pelko at each read (on another CPU) costs a fast rz more than the read.
-  // That needs a pipe that lasts a millisecond of a fast line; where it cannot have one, Pelko
-  // waits for room at each read as before.
-  const bool roomyPipe = fcntl(toChild, F_SETPIPE_SZ, roomyPipeBytes) >= roomyPipeBytes;
-  bool pipeWasFull = false;  // the last write filled the pipe, and took something
-  TransferEnd end{transfer.receiving};
+  pid_t pid = -1;
+  int toChild = -1, fromChild = -1, childErrors = -1;
+  bool roomyPipe = false, pipeWasFull = false;  // the last write filled the pipe, and took something
+  TransferEnd end;
   TransferProgress progress;
   FileDataTracker sentData;  // of what sz sends
+  OfferFilter offers;
   int skipsSaid = 0;
   std::map<std::string, long long> skipsCounted;
-  OfferFilter offers{transfer.refusal,
-                     [&](const std::string& name, const std::string& reason) {
-                       if (skipsSaid++ >= skipsSaidMost) ++skipsCounted[reason];
-                       else say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
-                     },
-                     [&](const std::string& name, long long size) {
-                       report.offersTaken.push_back({name, size});
-                       startProgress(progress, "Receiving " + name, size, std::max(0LL, hostFileSize(transfer.directory + "/" + name)), monotonicMilliseconds());
-                     },
-                     "", {}, {}};
-  if (!transfer.receiving) {
-    startProgress(progress, "Sending " + std::to_string(transfer.program.size() - 3) + " file(s)", transfer.sendingBytes, 0,
-                  monotonicMilliseconds());
-  }
   Backlog forChild, forBoard;
-  ProgramMessages messages{transfer.program[0], ""};
-  std::string after;
+  ProgramMessages messages;
+  std::string after;  // what the board sent after its side of the transfer, for the script
   // What the board sent before any offer went on to rz: where none ever does (its sender found
   // nothing to send), it was the board's text for the script, not a transfer.
   std::string beforeOffers;
   bool boardDone = false;  // the board's side is over: the rest it sends is for the script
-  auto takeFromBoard = [&](const std::string& chunk) {
-    if (boardDone) {
-      after += chunk;
-      return;
-    }
-    std::string filtered, answers;
-    if (transfer.refusal) {
-      filterOffers(offers, chunk, filtered, answers);
-      if (!answers.empty()) forBoard.append(linkEncode(link, answers));
-    }
-    const std::string& passed = transfer.refusal ? filtered : chunk;
-    const size_t split = end.scan(passed);
-    const std::string_view forProgram = std::string_view(passed).substr(0, split);
-    if (report.offersTaken.empty() && beforeOffers.size() < beforeOffersMost) beforeOffers.append(forProgram);
-    forChild.append(forProgram);
-    if (split == std::string::npos) return;
-    forChild.append(std::string(static_cast<size_t>(end.owedOs), 'O'));
-    after += passed.substr(split);
-    releaseOffers(offers, after);
-    boardDone = true;
-  };
-  takeFromBoard(pending);
-  pending.clear();
-  // Progress is file data that moves forward in the sender's stream: the board's as the filter
-  // passed it on to rz, or sz's.
-  const FileDataTracker& fileData = transfer.receiving ? offers.fileData : sentData;
-  long long lastMoved = -1, lastProgress = monotonicMilliseconds();
   bool childOutputOpen = true, hungUp = false, stalled = false, boardFull = false;
-  while (childOutputOpen || forBoard.size() > 0) {
-    if (stopRequested) break;
-    const bool boardOpen = !linkClosed(link), wantBoard = boardOpen && forChild.size() < backlogMost;
-    const bool topUpByClock = roomyPipe && pipeWasFull && toChild >= 0 && forChild.size() > 0;
-    pollfd watched[4] = {
-        {linkDescriptor(link), static_cast<short>((wantBoard ? POLLIN : 0) |
-                                                  (forBoard.size() > 0 && !boardFull ? POLLOUT : 0)), 0},  // a board may still take after its EOF
-        {fromChild, static_cast<short>(childOutputOpen && forBoard.size() < backlogMost ? POLLIN : 0), 0},
-        {toChild, static_cast<short>(forChild.size() > 0 && !topUpByClock ? POLLOUT : 0), 0},
-        {childErrors, POLLIN, 0}};
-    const bool buffered = wantBoard && linkHasBuffered(link);  // read already, and waiting
-    int ready = poll(watched, 4, buffered ? 0 : topUpByClock ? 1 : 250);
-    if (buffered) watched[0].revents |= POLLIN, ready = std::max(ready, 1);
-    boardFull = false;
-    if (ready < 0 && errno != EINTR) break;
-    const long long now = monotonicMilliseconds();
-    updateProgress(progress, transfer.receiving ? fileData.highest : fileData.forward, now);
-    if (fileData.forward != lastMoved) lastMoved = fileData.forward, lastProgress = now;
-    if (now - lastProgress > transfer.idleSeconds * 1000LL) {
-      stalled = true;
-      break;
-    }
-    if (linkClosed(link) && toChild >= 0 && forChild.size() == 0) {
-      close(toChild);  // the board has hung up after its side was done: nothing more comes
-      toChild = -1;
-    }
-    if (ready <= 0 && !topUpByClock) continue;
-    const bool fromBoard = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-    if (fromBoard) {
-      std::string data;
-      if (linkRead(link, data, 0) == ReadResult::closed && !boardDone) {
-        hungUp = true;
-        break;
-      }
-      takeFromBoard(data);
-    }
-    // What the board sent goes on to the program at once, not after another poll (the pipe is
-    // non-blocking: a full one takes nothing now).
-    if (toChild >= 0 && forChild.size() > 0 && (fromBoard || topUpByClock || (watched[2].revents & (POLLOUT | POLLERR)) != 0)) {
-      const std::string_view bytes = forChild.view();
-      const ssize_t written = write(toChild, bytes.data(), bytes.size());
-      pipeWasFull = written > 0 && static_cast<size_t>(written) < bytes.size();
-      if (written > 0) forChild.drop(static_cast<size_t>(written));
-      else if (written < 0 && errno != EAGAIN && errno != EINTR) {
-        close(toChild);  // the program has stopped reading: it is ending
-        toChild = -1;
-        forChild = Backlog{};
-      }
-    }
-    const bool fromChildNow = (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-    if (fromChildNow) {
-      char bytes[16384];
-      const ssize_t got = read(fromChild, bytes, sizeof bytes);
-      if (got > 0) {
-        const std::string_view said(bytes, static_cast<size_t>(got));
-        if (!transfer.receiving) trackFileData(sentData, said);
-        forBoard.append(linkEncode(link, said));
-      }
-      else if (got == 0 || errno != EINTR) childOutputOpen = false;
-    }
-    // And what the program answered goes on to the board at once too.
-    if (forBoard.size() > 0 && !boardFull && (fromChildNow || (watched[0].revents & POLLOUT) != 0)) {
-      const long sent = linkSendSome(link, forBoard.view());
-      if (sent > 0) {
-        forBoard.drop(static_cast<size_t>(sent));
-      } else if (sent == 0) {
-        // Writable, but the line takes nothing now (an SSH window): wait for the board.
-        boardFull = (watched[0].revents & POLLOUT) != 0;
-      } else {
-        hungUp = !boardDone;
-        break;
-      }
-    }
-    if ((watched[3].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      char bytes[4096];
-      const ssize_t got = read(childErrors, bytes, sizeof bytes);
-      if (got > 0) messages.feed(std::string_view(bytes, static_cast<size_t>(got)));
-      else if (got == 0) close(childErrors), childErrors = -1;
+  long long lastMoved = -1, lastProgress = 0;
+};
+
+void skipped(Relay& relay, const std::string& name, const std::string& reason) {
+  if (relay.skipsSaid++ >= skipsSaidMost) ++relay.skipsCounted[reason];
+  else say(name.empty() ? "Skipped " + reason + "." : "Skipped " + shownText(name) + ": " + reason + ".");
+}
+
+void taken(Relay& relay, const std::string& name, long long size) {
+  relay.report.offersTaken.push_back({name, size});
+  const long long part = std::max(0LL, hostFileSize(relay.transfer.directory + "/" + name));
+  startProgress(relay.progress, "Receiving " + name, size, part, monotonicMilliseconds());
+}
+
+// Starts the program with its pipes; false (with the reason in the report) when it cannot.
+bool startProgram(Relay& relay) {
+  const PipedProgram started = startWithPipes(relay.transfer.program, relay.transfer.directory);
+  if (started.pid < 0) {
+    relay.report.why = relay.transfer.program[0] + " could not be started; is lrzsz installed?";
+    relay.report.end = RelayEnd::programFailed;
+    return false;
+  }
+  relay.pid = started.pid;
+  relay.toChild = started.input, relay.fromChild = started.output, relay.childErrors = started.errors;
+  fcntl(relay.toChild, F_SETFL, O_NONBLOCK);
+  fcntl(relay.childErrors, F_SETFL, O_NONBLOCK);
+  // A full pipe whose reader still takes is topped up every millisecond rather than each time it
+  // reads: a wake-up of Pelko at each read (on another CPU) costs a fast rz more than the read.
+  // That needs a pipe that lasts a millisecond of a fast line; where it cannot have one, Pelko
+  // waits for room at each read as before.
+  relay.roomyPipe = fcntl(relay.toChild, F_SETPIPE_SZ, roomyPipeBytes) >= roomyPipeBytes;
+  return true;
+}
+
+// What the board sent: its offers judged, then on to the program up to the end of the board's
+// side, the rest for the script.
+void takeFromBoard(Relay& relay, const std::string& chunk) {
+  if (relay.boardDone) {
+    relay.after += chunk;
+    return;
+  }
+  std::string filtered, answers;
+  if (relay.transfer.refusal) {
+    filterOffers(relay.offers, chunk, filtered, answers);
+    if (!answers.empty()) relay.forBoard.append(linkEncode(relay.link, answers));
+  }
+  const std::string& passed = relay.transfer.refusal ? filtered : chunk;
+  const size_t split = relay.end.scan(passed);
+  const std::string_view forProgram = std::string_view(passed).substr(0, split);
+  if (relay.report.offersTaken.empty() && relay.beforeOffers.size() < beforeOffersMost) relay.beforeOffers.append(forProgram);
+  relay.forChild.append(forProgram);
+  if (split == std::string::npos) return;
+  relay.forChild.append(std::string(static_cast<size_t>(relay.end.owedOs), 'O'));
+  relay.after += passed.substr(split);
+  releaseOffers(relay.offers, relay.after);
+  relay.boardDone = true;
+}
+
+// Waits for the board, the program or the clock; what is ready in `watched`, the count as poll
+// gives it. `topUpByClock` says whether a full pipe is topped up by the clock this time.
+int pollOnce(Relay& relay, pollfd (&watched)[4], bool& topUpByClock) {
+  const bool wantBoard = !linkClosed(relay.link) && relay.forChild.size() < backlogMost;
+  topUpByClock = relay.roomyPipe && relay.pipeWasFull && relay.toChild >= 0 && relay.forChild.size() > 0;
+  const bool boardMayTake = relay.forBoard.size() > 0 && !relay.boardFull;  // a board may still take after its EOF
+  watched[0] = {linkDescriptor(relay.link), static_cast<short>((wantBoard ? POLLIN : 0) | (boardMayTake ? POLLOUT : 0)), 0};
+  watched[1] = {relay.fromChild, static_cast<short>(relay.childOutputOpen && relay.forBoard.size() < backlogMost ? POLLIN : 0), 0};
+  watched[2] = {relay.toChild, static_cast<short>(relay.forChild.size() > 0 && !topUpByClock ? POLLOUT : 0), 0};
+  watched[3] = {relay.childErrors, POLLIN, 0};
+  const bool buffered = wantBoard && linkHasBuffered(relay.link);  // read already, and waiting
+  int ready = poll(watched, 4, buffered ? 0 : topUpByClock ? 1 : 250);
+  if (buffered) watched[0].revents |= POLLIN, ready = std::max(ready, 1);
+  relay.boardFull = false;
+  return ready;
+}
+
+// Progress is file data that moves forward in the sender's stream: the board's as the filter
+// passed it on to rz, or sz's. False when none has moved for the idle time.
+bool stillMoving(Relay& relay) {
+  const FileDataTracker& fileData = relay.transfer.receiving ? relay.offers.fileData : relay.sentData;
+  const long long now = monotonicMilliseconds();
+  updateProgress(relay.progress, relay.transfer.receiving ? fileData.highest : fileData.forward, now);
+  if (fileData.forward != relay.lastMoved) relay.lastMoved = fileData.forward, relay.lastProgress = now;
+  relay.stalled = now - relay.lastProgress > relay.transfer.idleSeconds * 1000LL;
+  return !relay.stalled;
+}
+
+// The board's bytes in, and what waits for the program written at once (not after another
+// poll: the pipe is non-blocking, a full one takes nothing now). False when the board hung up
+// before its side was over.
+bool boardToProgram(Relay& relay, const pollfd (&watched)[4], bool topUpByClock) {
+  const bool fromBoard = (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  if (fromBoard) {
+    std::string data;
+    if (linkRead(relay.link, data, 0) == ReadResult::closed && !relay.boardDone) return !(relay.hungUp = true);
+    takeFromBoard(relay, data);
+  }
+  if (relay.toChild >= 0 && relay.forChild.size() > 0 && (fromBoard || topUpByClock || (watched[2].revents & (POLLOUT | POLLERR)) != 0)) {
+    const std::string_view bytes = relay.forChild.view();
+    const ssize_t written = write(relay.toChild, bytes.data(), bytes.size());
+    relay.pipeWasFull = written > 0 && static_cast<size_t>(written) < bytes.size();
+    if (written > 0) {
+      relay.forChild.drop(static_cast<size_t>(written));
+    } else if (written < 0 && errno != EAGAIN && errno != EINTR) {
+      close(relay.toChild);  // the program has stopped reading: it is ending
+      relay.toChild = -1;
+      relay.forChild = Backlog{};
     }
   }
-  if (hungUp && transfer.receiving && toChild >= 0) letReceiverTakeWhatCame(toChild, forChild);
-  kill(pid, SIGKILL);  // ended already, or given up: what it has written is removed or kept apart
-  if (toChild >= 0) close(toChild);
-  close(fromChild);
+  return true;
+}
+
+// The program's bytes in, and what waits for the board sent at once. False when the board
+// hung up before its side was over.
+bool programToBoard(Relay& relay, const pollfd (&watched)[4]) {
+  const bool fromChild = (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  if (fromChild) {
+    char bytes[16384];
+    const ssize_t got = read(relay.fromChild, bytes, sizeof bytes);
+    if (got > 0) {
+      const std::string_view said(bytes, static_cast<size_t>(got));
+      if (!relay.transfer.receiving) trackFileData(relay.sentData, said);
+      relay.forBoard.append(linkEncode(relay.link, said));
+    } else if (got == 0 || errno != EINTR) {
+      relay.childOutputOpen = false;
+    }
+  }
+  if (relay.forBoard.size() == 0 || relay.boardFull || (!fromChild && (watched[0].revents & POLLOUT) == 0)) return true;
+  const long sent = linkSendSome(relay.link, relay.forBoard.view());
+  if (sent > 0) {
+    relay.forBoard.drop(static_cast<size_t>(sent));
+  } else if (sent == 0) {
+    relay.boardFull = (watched[0].revents & POLLOUT) != 0;  // writable, but the line takes nothing now (an SSH window)
+  } else {
+    relay.hungUp = !relay.boardDone;
+    return false;
+  }
+  return true;
+}
+
+// What the program says on its standard error, as transcript lines.
+void readProgramMessages(Relay& relay, const pollfd& watched) {
+  if ((watched.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+  char bytes[4096];
+  const ssize_t got = read(relay.childErrors, bytes, sizeof bytes);
+  if (got > 0) relay.messages.feed(std::string_view(bytes, static_cast<size_t>(got)));
+  else if (got == 0) close(relay.childErrors), relay.childErrors = -1;
+}
+
+// Ends the program, takes its last words, and says how the transfer ended.
+RelayReport finishRelay(Relay& relay, std::string& pending) {
+  if (relay.hungUp && relay.transfer.receiving && relay.toChild >= 0) letReceiverTakeWhatCame(relay.toChild, relay.forChild);
+  kill(relay.pid, SIGKILL);  // ended already, or given up: what it has written is removed or kept apart
+  if (relay.toChild >= 0) close(relay.toChild);
+  close(relay.fromChild);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(relay.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  for (char bytes[4096]; childErrors >= 0;) {
-    const ssize_t got = read(childErrors, bytes, sizeof bytes);
+  for (char bytes[4096]; relay.childErrors >= 0;) {
+    const ssize_t got = read(relay.childErrors, bytes, sizeof bytes);
     if (got <= 0) break;
-    messages.feed(std::string_view(bytes, static_cast<size_t>(got)));
+    relay.messages.feed(std::string_view(bytes, static_cast<size_t>(got)));
   }
-  messages.flush();
-  if (childErrors >= 0) close(childErrors);
-  releaseOffers(offers, after);
-  report.tooLarge = offers.tooLarge;
-  for (const auto& [reason, count] : skipsCounted) say("Skipped " + countedText(count) + " more offers: " + reason + ".");
+  relay.messages.flush();
+  if (relay.childErrors >= 0) close(relay.childErrors);
+  releaseOffers(relay.offers, relay.after);
+  RelayReport& report = relay.report;
+  report.tooLarge = relay.offers.tooLarge;
+  for (const auto& [reason, count] : relay.skipsCounted) say("Skipped " + countedText(count) + " more offers: " + reason + ".");
+  const std::string& program = relay.transfer.program[0];
   const struct {
     bool when;
     RelayEnd end;
     std::string why;
   } ends[] = {
-      {hungUp, RelayEnd::hungUp, "the board hung up during the transfer"},
-      {stalled, RelayEnd::stalled, "no new file data for " + std::to_string(transfer.idleSeconds) + " seconds"},
+      {relay.hungUp, RelayEnd::hungUp, "the board hung up during the transfer"},
+      {relay.stalled, RelayEnd::stalled, "no new file data for " + std::to_string(relay.transfer.idleSeconds) + " seconds"},
       {stopRequested != 0, RelayEnd::stopped, "Pelko was told to stop"},
       {!WIFEXITED(status) || WEXITSTATUS(status) != 0, RelayEnd::programFailed,
-       transfer.program[0] + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status))
-                                                : std::string(" was ended by a signal"))},
+       program + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status)) : std::string(" was ended by a signal"))},
   };
   for (const auto& e : ends) {
     if (e.when) {
@@ -275,6 +295,42 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
       break;
     }
   }
-  pending = (report.end != RelayEnd::done && report.offersTaken.empty() ? beforeOffers : "") + after;
+  pending = (report.end != RelayEnd::done && report.offersTaken.empty() ? relay.beforeOffers : "") + relay.after;
   return report;
+}
+}  // namespace
+
+RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& transfer) {
+  Relay relay(link, transfer);
+  relay.offers = OfferFilter{transfer.refusal,
+                             [&relay](const std::string& name, const std::string& reason) { skipped(relay, name, reason); },
+                             [&relay](const std::string& name, long long size) { taken(relay, name, size); },
+                             "",
+                             {},
+                             {}};
+  if (!startProgram(relay)) return relay.report;
+  linkTransferStarts(link);
+  if (!transfer.receiving) {
+    startProgress(relay.progress, "Sending " + std::to_string(transfer.files) + " file(s)", transfer.sendingBytes, 0,
+                  monotonicMilliseconds());
+  }
+  takeFromBoard(relay, pending);
+  pending.clear();
+  relay.lastProgress = monotonicMilliseconds();
+  while (relay.childOutputOpen || relay.forBoard.size() > 0) {
+    if (stopRequested) break;
+    pollfd watched[4];
+    bool topUpByClock = false;
+    const int ready = pollOnce(relay, watched, topUpByClock);
+    if (ready < 0 && errno != EINTR) break;
+    if (!stillMoving(relay)) break;
+    if (linkClosed(link) && relay.toChild >= 0 && relay.forChild.size() == 0) {
+      close(relay.toChild);  // the board has hung up after its side was done: nothing more comes
+      relay.toChild = -1;
+    }
+    if (ready <= 0 && !topUpByClock) continue;
+    if (!boardToProgram(relay, watched, topUpByClock) || !programToBoard(relay, watched)) break;
+    readProgramMessages(relay, watched[3]);
+  }
+  return finishRelay(relay, pending);
 }

@@ -16,8 +16,9 @@ struct ZmodemTransfer {
   // For a receiving transfer: the reason a file the board offers is refused (empty when it is
   // taken); a refused offer is skipped and the batch goes on.
   std::function<std::string(const std::string& name)> refusal;
-  // For a sending transfer: the bytes of its files, for the progress shown.
+  // For a sending transfer: its files and their bytes, for the progress shown.
   long long sendingBytes = -1;
+  int files = 0;
 };
 
 // How a transfer ended, why when it failed, and how many of the board's offers went on to rz.

@@ -61,9 +61,9 @@ void serve(std::string_view bytes, int calls) {
 }
 
 void callTheBoard(std::string_view input) {
-  std::thread board(serve, input, 2);
-  for (const char* request : {"*", "*.*"}) callRealBoard(settings, ::board, {request});
-  board.join();
+  std::thread boardSide(serve, input, 2);
+  for (const char* request : {"*", "*.*"}) callRealBoard(settings, board, {request});
+  boardSide.join();
   checkPrintableOutput(output);
   // Only the board's resume directory may stay (a transfer cut off), and only as a directory.
   for (const auto& entry : std::filesystem::directory_iterator("FILES")) {

@@ -8,12 +8,13 @@
 #include "toolkit/help_topics.h"
 #include "toolkit/palette.h"
 #include "toolkit/text_length.h"
+#include "toolkit/window_open.h"
 
 void editBoards() {
   for (;;) {
     const std::optional<int> n = pickBoard(BoardPickKind::Configure);
     if (!n) return;  // Esc: back to the main menu
-    openWindow(8, 14, 16, 66, 3, dialogFrame, windowText);
+    goOnUnlessOpened(openWindow(8, 14, 16, 66, 3, dialogFrame, windowText));
     addShadow();
     if (!readBoard(*n)) return;
     setWindowTitle("[ F1 = HELP ]", titleCentred, dialogTitle);

@@ -10,6 +10,7 @@
 #include "toolkit/help_topics.h"
 #include "toolkit/palette.h"
 #include "toolkit/text_length.h"
+#include "toolkit/window_open.h"
 
 ConfigRecord configRecord{};
 FileHandle configFile = noFile;
@@ -59,7 +60,7 @@ void createMissingConfigFile() {
 }
 
 void editConfiguration() {
-  openWindow(7, 8, 18, 69, 3, dialogFrame, windowText);
+  goOnUnlessOpened(openWindow(7, 8, 18, 69, 3, dialogFrame, windowText));
   addShadow();
   beginForm(formField, formFieldEditing);
   setWindowTitle("[ F1 = HELP ]", titleCentred, dialogTitle);

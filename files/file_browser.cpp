@@ -13,6 +13,7 @@
 #include "toolkit/operation.h"
 #include "toolkit/palette.h"
 #include "toolkit/text_length.h"
+#include "toolkit/window_open.h"
 
 int browseMode = ViewMode;
 
@@ -76,7 +77,7 @@ void editFileMask(int mode) {
     char field[maskWidth + 1];
     copyToField(field, sizeof field, mask);
     setCursorShape(CursorShape::Underline);
-    openWindow(11, 13, 13, 66, 3, dialogFrame, windowText);
+    goOnUnlessOpened(openWindow(11, 13, 13, 66, 3, dialogFrame, windowText));
     addShadow();
     setWindowTitle("[ Edit File Mask [C/R] to keep [ESC] to abort]", titleCentred, dialogTitle);
     beginForm(hiddenField, hiddenFieldEditing);

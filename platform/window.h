@@ -17,8 +17,9 @@ constexpr int titleLeft = 1;
 constexpr int titleCentred = 2;
 
 // Opens a window (screen coordinates, inclusive) and makes it active. 0 on failure, with
-// toolkitStatus 5 (bad rectangle) or 9 (bad border type).
-WindowHandle openWindow(int top, int left, int bottom, int right, BorderType border,
+// toolkitStatus 5 (bad rectangle) or 9 (bad border type): the caller says what it does then
+// (toolkit/window_open.h names the two choices).
+[[nodiscard]] WindowHandle openWindow(int top, int left, int bottom, int right, BorderType border,
                         TextAttribute borderAttr, TextAttribute windowAttr);
 // Closes the active window; the one below becomes active. False when none is open.
 bool closeWindow();

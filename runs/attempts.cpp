@@ -14,6 +14,7 @@
 #include "toolkit/operation.h"
 #include "toolkit/palette.h"
 #include "toolkit/text_length.h"
+#include "toolkit/window_open.h"
 
 unsigned attemptCount = 0;
 int quitAfterRun = 0;
@@ -65,7 +66,7 @@ void askAttempts() {
   padRight(count, 3);
   char field[4];
   copyToField(field, sizeof field, count);
-  if (openWindow(9, 26, 13, 55, 0, questionWindow, questionWindow) == 0) terminateProgram();
+  endUnlessOpened(openWindow(9, 26, 13, 55, 0, questionWindow, questionWindow));
   addShadow();
   setWindowTitle("Number of attempts(1-999)?", titleCentred, questionWindow);
   beginForm(hiddenField, hiddenFieldEditing);
@@ -136,7 +137,7 @@ void runAttempts(std::string_view commandLine) {
 }
 
 void shutdownCountdown() {
-  openWindow(11, 24, 13, 57, 3, dialogFrame, windowText);
+  goOnUnlessOpened(openWindow(11, 24, 13, 57, 3, dialogFrame, windowText));
   addShadow();
   setWindowTitle("[Hit Any key to abort shutdown]", titleCentred, dialogTitle);
   for (int i = 0; i < 10; ++i) {

@@ -15,6 +15,7 @@
 #include "toolkit/operation.h"
 #include "toolkit/palette.h"
 #include "toolkit/text_length.h"
+#include "toolkit/window_open.h"
 
 namespace {
 std::string pelkoCommand(std::string_view what) {
@@ -31,7 +32,7 @@ bool readBoardToDial(std::optional<int> picked) {
 }
 
 void openRequestWindow(const char* title) {
-  openWindow(12, 0, 14, 79, 3, dialogFrame, windowText);
+  goOnUnlessOpened(openWindow(12, 0, 14, 79, 3, dialogFrame, windowText));
   setWindowTitle(title, titleCentred, dialogTitle);
   beginForm(hiddenField, hiddenFieldEditing);
 }

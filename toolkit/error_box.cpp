@@ -3,10 +3,11 @@
 
 #include "platform/platform.h"
 #include "toolkit/palette.h"
+#include "toolkit/window_open.h"
 
 void showErrorBox(std::string_view name, std::string_view message, std::string_view advice) {
   writeStandardOutput("\a");
-  if (openWindow(3, 19, 10, 61, 1, errorFrame, errorFrame) == 0) terminateProgram();
+  endUnlessOpened(openWindow(3, 19, 10, 61, 1, errorFrame, errorFrame));
   setWindowTitle("[ ERROR ! ]", titleCentred, errorFrame);
   setWindowTextAttr(errorText);
   windowCentre(1, name, errorText);

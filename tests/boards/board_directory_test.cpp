@@ -123,7 +123,7 @@ TEST_F(BoardDirectory, APartRecordIsABlankEntryAndFieldsWithoutNulsEndAtTheirWid
 
 TEST_F(BoardDirectory, AFileThatCannotBeReadIsReportedAndShowsNoBoards) {
   std::filesystem::create_directory(directory + "/KESTRIN.DAT");
-  openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  EXPECT_NE(openWindow(0, 0, 24, 79, 3, 0x71, 0x1F), 0);
   EXPECT_THROW(createMissingBoardFile(), HeadlessKeysExhausted);  // the box waits for its key
   EXPECT_EQ(screenText(5, 20, 60), "               KESTRIN.DAT               ");
   EXPECT_EQ(screenText(6, 20, 60), "           Could not be read.            ");

@@ -57,7 +57,7 @@ TEST_F(Configuration, SavedTextsLoseTrailingBlanksButDescriptionsKeepThem) {
   headlessKeys({keyTab, keyCtrlU});
   headlessType("dir");
   headlessKeys({keyCtrlEnter});
-  openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  EXPECT_NE(openWindow(0, 0, 24, 79, 3, 0x71, 0x1F), 0);
   editConfiguration();
   const std::string bytes = fileBytes("KESTRIN.CFG");
   ASSERT_EQ(bytes.size(), 147u);
@@ -76,7 +76,7 @@ TEST_F(Configuration, EscWritesNothingAndTheStoredValuesComeBack) {
   headlessKeys({keyCtrlU});
   headlessType("other");
   headlessKeys({keyEsc});
-  openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  EXPECT_NE(openWindow(0, 0, 24, 79, 3, 0x71, 0x1F), 0);
   editConfiguration();
   EXPECT_EQ(fileBytes("KESTRIN.CFG"), defaultConfigBytes());
   EXPECT_STREQ(configRecord.listUtility, "List");
@@ -87,7 +87,7 @@ TEST_F(Configuration, ShortLongAndGarbageFilesAreReadWithinTheRecord) {
   writeDefaultConfig();
   const std::string garbage(300, '\x7f');
   writeBytes("KESTRIN.CFG", garbage);
-  openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  EXPECT_NE(openWindow(0, 0, 24, 79, 3, 0x71, 0x1F), 0);
   headlessKeys({keyEsc});
   editConfiguration();
   EXPECT_EQ(fileBytes("KESTRIN.CFG"), garbage);  // nothing written

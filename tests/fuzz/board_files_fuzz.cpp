@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream("KESTRIN.CFG", std::ios::binary | std::ios::trunc) << cfg;
   startHeadlessConsole();
   resetProgram();
-  openWindow(0, 0, 24, 79, 3, 0x71, 0x1F);
+  if (openWindow(0, 0, 24, 79, 3, 0x71, 0x1F) == 0) abort();
   createMissingBoardFile();
   buildBoardList();
   drawStatusLines();

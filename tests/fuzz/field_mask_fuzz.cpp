@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   startHeadlessConsole();
   while (openWindowCount() > 0) closeWindow();
-  openWindow(2, 0, 22, 79, 3, 0x6E, 0x1F);
+  if (openWindow(2, 0, 22, 79, 3, 0x6E, 0x1F) == 0) abort();
   beginForm(0x30, 0x4F);
   std::vector<char> first(parsed.positions.size() + 1, 0), second(parsed.positions.size() + 1, 0);
   const std::string start = bytes.substr(std::min(maskEnd + 1, bytes.size()), 16);

@@ -130,7 +130,7 @@ TEST_F(KeyReader, HotKeyInTheTimedWaitRunsAndTheWaitGoesOnWithoutLimit) {
 }
 
 TEST_F(KeyReader, OneAnswerTakesLettersEnterOrEsc) {
-  openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F);
+  EXPECT_NE(openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F), 0);
   windowGotoXY(1, 26);
   headlessType("xn");
   EXPECT_EQ(readOneAnswer("YN", 'Y'), 'N');

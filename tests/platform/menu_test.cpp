@@ -128,7 +128,7 @@ TEST_F(Menus, SelectActionRunsWithTheMenuOpenAndTheMenuGoesOn) {
     ++runs;
     windowsDuringAction = openWindowCount();
     currentHelpCategory = 99;
-    openWindow(0, 0, 5, 5, 0, 0x07, 0x07);  // the action's own window, closed by it
+    EXPECT_NE(openWindow(0, 0, 5, 5, 0, 0x07, 0x07), 0);  // the action's own window, closed by it
     closeWindow();
   });
   headlessKeys({keyDown, keyEnter});

@@ -76,13 +76,13 @@ TEST_F(Windows, TitlesArePlacedByLengthAndPosition) {
       {"", titleCentred, "╒══════════╕"},
   };
   for (const Case& c : cases) {
-    openWindow(2, 0, 4, 11, 3, 0x71, 0x1F);
+    EXPECT_NE(openWindow(2, 0, 4, 11, 3, 0x71, 0x1F), 0);
     setWindowTitle("xxxxxxxxxx", titleLeft, 0x4E);
     setWindowTitle(c.title, c.position, 0x4E);  // the border is redrawn under the new title
     EXPECT_EQ(screenText(2, 0, 11), c.row) << c.title;
     closeWindow();
   }
-  openWindow(2, 0, 4, 11, 3, 0x71, 0x1F);
+  EXPECT_NE(openWindow(2, 0, 4, 11, 3, 0x71, 0x1F), 0);
   setWindowTitle("abcd", titleCentred, 0x4E);
   EXPECT_EQ(attrAt(2, 3), 0x71);
   EXPECT_TRUE(allAttr(2, 4, 2, 7, 0x4E));
@@ -94,7 +94,7 @@ TEST_F(Windows, ShadowDarkensCellsBelowAndRightKeepingCharactersAndBlink) {
     for (int column = 0; column < 80; ++column) cellAt(row, column) = Cell{'x', 0x9E};
   }
   const ScreenCells before = screenCells;
-  openWindow(5, 10, 8, 20, 0, 0x6E, 0x6E);
+  EXPECT_NE(openWindow(5, 10, 8, 20, 0, 0x6E, 0x6E), 0);
   addShadow();
   // Two columns right of the window, rows 6 to 8; the row below, columns 12 to 22.
   EXPECT_TRUE(allAttr(6, 21, 8, 22, 0x87));
@@ -109,7 +109,7 @@ TEST_F(Windows, ShadowDarkensCellsBelowAndRightKeepingCharactersAndBlink) {
 
 TEST_F(Windows, ShadowIsClippedAtTheScreenEdge) {
   const ScreenCells before = screenCells;
-  openWindow(20, 70, 24, 79, 0, 0x6E, 0x6E);
+  EXPECT_NE(openWindow(20, 70, 24, 79, 0, 0x6E, 0x6E), 0);
   addShadow();
   closeWindow();
   EXPECT_EQ(screenCells, before);
@@ -119,7 +119,7 @@ TEST_F(Windows, ActivatingALowerWindowBringsItToTheTop) {
   fillScreen(Cell{'.', 0x07});
   const WindowHandle lower = openWindow(2, 2, 6, 12, 0, 0x1F, 0x1F);
   windowPrint(1, 1, "LOWER", 0x1F);
-  openWindow(4, 8, 8, 18, 1, 0x4E, 0x4E);
+  EXPECT_NE(openWindow(4, 8, 8, 18, 1, 0x4E, 0x4E), 0);
   windowPrint(1, 1, "UPPER", 0x4E);
   EXPECT_EQ(charAt(4, 8), 0xC9);  // the upper window covers the lower one's corner
   ASSERT_TRUE(activateWindow(lower));
@@ -133,9 +133,9 @@ TEST_F(Windows, ActivatingALowerWindowBringsItToTheTop) {
 }
 
 TEST_F(Windows, UncoveredWindowMakesItsHelpCategoryCurrent) {
-  openWindow(0, 0, 5, 20, 3, 0x1F, 0x1F);
+  EXPECT_NE(openWindow(0, 0, 5, 20, 3, 0x1F, 0x1F), 0);
   setWindowHelpCategory(2);
-  openWindow(2, 2, 4, 10, 3, 0x1F, 0x1F);
+  EXPECT_NE(openWindow(2, 2, 4, 10, 3, 0x1F, 0x1F), 0);
   currentHelpCategory = 9;
   closeWindow();
   EXPECT_EQ(currentHelpCategory, 2);
@@ -143,7 +143,7 @@ TEST_F(Windows, UncoveredWindowMakesItsHelpCategoryCurrent) {
 
 TEST_F(Windows, WideningAndNarrowingKeepsTheTextAndRestoresWhatWasUnder) {
   fillScreen(Cell{'.', 0x07});
-  openWindow(1, 1, 23, 47, 3, 0x71, 0x1F);
+  EXPECT_NE(openWindow(1, 1, 23, 47, 3, 0x71, 0x1F), 0);
   setWindowTitle("TITLE", titleLeft, 0x71);
   windowPrint(1, 0, "kept text", 0x1F);
   const ScreenCells narrow = screenCells;
@@ -162,7 +162,7 @@ TEST_F(Windows, WideningAndNarrowingKeepsTheTextAndRestoresWhatWasUnder) {
 }
 
 TEST_F(Windows, PrintCutsAtTheRightEdgeAndCentreRefusesTooLong) {
-  openWindow(0, 0, 4, 11, 0, 0x1F, 0x1F);
+  EXPECT_NE(openWindow(0, 0, 4, 11, 0, 0x1F, 0x1F), 0);
   windowPrint(0, 6, "abcdef", 0x4E);
   EXPECT_EQ(toolkitStatus, statusTooLong);
   EXPECT_EQ(screenText(1, 1, 11), "      abcd│");
@@ -175,7 +175,7 @@ TEST_F(Windows, PrintCutsAtTheRightEdgeAndCentreRefusesTooLong) {
 }
 
 TEST_F(Windows, EscapeAwareWriterSwitchesAttributesAndMovesTheCursor) {
-  openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F);
+  EXPECT_NE(openWindow(9, 26, 13, 55, 0, 0x6F, 0x6F), 0);
   windowWrite("\n Quit Kestrin after this? \x1b" "A\x6E" "Y\b");
   EXPECT_EQ(screenText(11, 27, 54), " Quit Kestrin after this? Y ");
   EXPECT_TRUE(allAttr(11, 27, 11, 52, 0x6F));
@@ -185,13 +185,13 @@ TEST_F(Windows, EscapeAwareWriterSwitchesAttributesAndMovesTheCursor) {
 }
 
 TEST_F(Windows, WriterWrapsAndScrollsTheInside) {
-  openWindow(0, 0, 3, 5, 0, 0x40, 0x40);
+  EXPECT_NE(openWindow(0, 0, 3, 5, 0, 0x40, 0x40), 0);
   windowWrite("abcdefg\nhi\njk");
   EXPECT_EQ(screenLines(1, 1, 2, 4), (std::vector<std::string>{"hi  ", "jk  "}));
 }
 
 TEST_F(Windows, CloseAllReportsWhetherAnyWasOpen) {
-  openWindow(0, 0, 4, 4, 0, 0x07, 0x07);
+  EXPECT_NE(openWindow(0, 0, 4, 4, 0, 0x07, 0x07), 0);
   closeAllWindows();
   EXPECT_EQ(toolkitStatus, statusOk);
   closeAllWindows();

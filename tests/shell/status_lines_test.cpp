@@ -64,7 +64,7 @@ TEST_F(StatusLines, F3InAFormRunsTheSecondCommandAndTheFormGoesOn) {
   configure(61, "mark");
   drawStatusLines();
   bindHotKey(keyF3, [] { runKeyCommand(1); });
-  openWindow(5, 5, 10, 60, 3, 0x6E, 0x1F);
+  EXPECT_NE(openWindow(5, 5, 10, 60, 3, 0x6E, 0x1F), 0);
   beginForm(0x30, 0x4F);
   char buffer[11] = "";
   defineField(1, 1, buffer, "??????????", NoConversion, BlankField, nullptr, 0);

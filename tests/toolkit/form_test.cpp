@@ -25,7 +25,7 @@ struct Forms : HeadlessTest {
 
   void SetUp() override {
     HeadlessTest::SetUp();
-    openWindow(5, 5, 15, 74, 3, 0x6E, 0x1F);
+    EXPECT_NE(openWindow(5, 5, 15, 74, 3, 0x6E, 0x1F), 0);
     beginForm(0x30, 0x4F);
   }
   void field(int i, int row, int column, const char* mask, const char* text, int mode = KeepText,
@@ -304,7 +304,7 @@ TEST_F(Forms, KeysFromTheKeyQueueAreTypedIntoTheField) {
 TEST_F(Forms, HotKeyReturnsToTheFormWithItsTextAndCursor) {
   field(0, 0, 0, "??????????", "", BlankField);
   bindHotKey(keyF3, [] {
-    openWindow(0, 0, 3, 3, 0, 0x07, 0x07);
+    EXPECT_NE(openWindow(0, 0, 3, 3, 0, 0x07, 0x07), 0);
     setCursorPosition(0, 0);
     closeWindow();
   });
@@ -352,7 +352,7 @@ TEST_F(Forms, StatusesForMisuse) {
   readForm();
   EXPECT_EQ(toolkitStatus, statusNoFields);
   closeWindow();
-  openWindow(0, 0, 5, 20, 0, 0x07, 0x07);
+  EXPECT_NE(openWindow(0, 0, 5, 20, 0, 0x07, 0x07), 0);
   defineField(0, 0, buffer, "###", NoConversion, KeepText, nullptr, 0);
   EXPECT_EQ(toolkitStatus, statusNoFormBegin);
   readForm();

@@ -278,7 +278,7 @@ TEST_F(Help, StackOverflowAndUnderflowChangeNothing) {
 }
 
 TEST_F(Help, F1InAFormShowsTheFieldsCategoryAndEditingGoesOn) {
-  openWindow(5, 5, 10, 60, 3, 0x6E, 0x1F);
+  EXPECT_NE(openWindow(5, 5, 10, 60, 3, 0x6E, 0x1F), 0);
   beginForm(0x30, 0x4F);
   char first[6] = "", second[6] = "";
   defineField(0, 0, first, "?????", NoConversion, BlankField, nullptr, 1);

@@ -14,7 +14,7 @@ void editBoards() {
   for (;;) {
     const std::optional<int> n = pickBoard(BoardPickKind::Configure);
     if (!n) return;  // Esc: back to the main menu
-    goOnUnlessOpened(openWindow(8, 14, 16, 66, 3, dialogFrame, windowText));
+    goOnUnlessOpened(openWindow(8, 14, 16, 66, doubleTopAndBottom, dialogFrame, windowText));
     addShadow();
     if (!readBoard(*n)) return;
     setWindowTitle("[ F1 = HELP ]", titleCentred, dialogTitle);

@@ -65,7 +65,7 @@ void buildBoardList() {
   }
   noteBoardFileShown();
   if (boardListWindow == 0) {
-    boardListWindow = openWindow(1, 1, 23, 47, 3, screenFrame, windowText);
+    boardListWindow = openWindow(1, 1, 23, 47, doubleTopAndBottom, screenFrame, windowText);
   } else {
     activateWindow(boardListWindow);
     clearWindow();

@@ -60,7 +60,7 @@ void createMissingConfigFile() {
 }
 
 void editConfiguration() {
-  goOnUnlessOpened(openWindow(7, 8, 18, 69, 3, dialogFrame, windowText));
+  goOnUnlessOpened(openWindow(7, 8, 18, 69, doubleTopAndBottom, dialogFrame, windowText));
   addShadow();
   beginForm(formField, formFieldEditing);
   setWindowTitle("[ F1 = HELP ]", titleCentred, dialogTitle);

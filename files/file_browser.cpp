@@ -48,7 +48,7 @@ bool browseFiles(std::string mask) {
       const ScopedHotKey ctrlD(keyCtrlD, backToMaskEdit), altDown(keyAltDown, backToMaskEdit);
       setHelpCategory(browseMode == ViewMode ? helpFileListPicker : helpTagFiles);
       maskEditRequested = false;
-      path = pickFile(7, 9, 16, 67, 0, dialogFrame, windowText, selectionBar, 1, trimmed(mask), browserOpenAction);
+      path = pickFile(7, 9, 16, 67, singleLine, dialogFrame, windowText, selectionBar, 1, trimmed(mask), browserOpenAction);
     }
     if (path.empty()) return maskEditRequested;
     if (browseMode == TagMode) {
@@ -77,7 +77,7 @@ void editFileMask(int mode) {
     char field[maskWidth + 1];
     copyToField(field, sizeof field, mask);
     setCursorShape(CursorShape::Underline);
-    goOnUnlessOpened(openWindow(11, 13, 13, 66, 3, dialogFrame, windowText));
+    goOnUnlessOpened(openWindow(11, 13, 13, 66, doubleTopAndBottom, dialogFrame, windowText));
     addShadow();
     setWindowTitle("[ Edit File Mask [C/R] to keep [ESC] to abort]", titleCentred, dialogTitle);
     beginForm(hiddenField, hiddenFieldEditing);

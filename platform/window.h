@@ -11,6 +11,12 @@ using WindowHandle = int;
 // Border types: 0 single, 1 double, 2 single horizontal / double vertical,
 // 3 double horizontal / single vertical, 4 half blocks, 5 none.
 using BorderType = int;
+// The border types, each drawn from CP437 line characters.
+constexpr BorderType singleLine = 0;
+constexpr BorderType doubleLine = 1;
+constexpr BorderType doubleSides = 2;  // single horizontal, double vertical lines
+constexpr BorderType doubleTopAndBottom = 3;  // double horizontal, single vertical lines
+constexpr BorderType halfBlocks = 4;
 constexpr BorderType noBorder = 5;
 
 constexpr int titleLeft = 1;

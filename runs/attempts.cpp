@@ -66,7 +66,7 @@ void askAttempts() {
   padRight(count, 3);
   char field[4];
   copyToField(field, sizeof field, count);
-  endUnlessOpened(openWindow(9, 26, 13, 55, 0, questionWindow, questionWindow));
+  endUnlessOpened(openWindow(9, 26, 13, 55, singleLine, questionWindow, questionWindow));
   addShadow();
   setWindowTitle("Number of attempts(1-999)?", titleCentred, questionWindow);
   beginForm(hiddenField, hiddenFieldEditing);
@@ -137,7 +137,7 @@ void runAttempts(std::string_view commandLine) {
 }
 
 void shutdownCountdown() {
-  goOnUnlessOpened(openWindow(11, 24, 13, 57, 3, dialogFrame, windowText));
+  goOnUnlessOpened(openWindow(11, 24, 13, 57, doubleTopAndBottom, dialogFrame, windowText));
   addShadow();
   setWindowTitle("[Hit Any key to abort shutdown]", titleCentred, dialogTitle);
   for (int i = 0; i < 10; ++i) {

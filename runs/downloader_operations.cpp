@@ -32,7 +32,7 @@ bool readBoardToDial(std::optional<int> picked) {
 }
 
 void openRequestWindow(const char* title) {
-  goOnUnlessOpened(openWindow(12, 0, 14, 79, 3, dialogFrame, windowText));
+  goOnUnlessOpened(openWindow(12, 0, 14, 79, doubleTopAndBottom, dialogFrame, windowText));
   setWindowTitle(title, titleCentred, dialogTitle);
   beginForm(hiddenField, hiddenFieldEditing);
 }

@@ -62,7 +62,7 @@ void showMainMenu() {
       {"  Drop to DOS  ", 'D', dropToDos, helpDropToDos},
       {"     Quit      ", 'Q', exitProgram, helpQuit},
   };
-  beginMenu(8, 50, 20, 74, 3, dialogFrame, menuText, addShadow);
+  beginMenu(8, 50, 20, 74, doubleTopAndBottom, dialogFrame, menuText, addShadow);
   int row = 1;
   for (const MainMenuItem& item : items) {
     // Every operation ends by handing control back to a fresh main menu, with the bar on it.

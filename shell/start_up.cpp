@@ -54,7 +54,7 @@ void startUp() {
 void runProgram() {
   startUp();
   lastChoice = 'V';
-  backgroundWindow = openWindow(0, 0, 24, 79, 3, screenFrame, windowText);
+  backgroundWindow = openWindow(0, 0, 24, 79, doubleTopAndBottom, screenFrame, windowText);
   windowPrint(2, 56, "Kestrin v" KESTRIN_RELEASE, windowText);
   windowPrint(3, 57, "by Mara Lindqvist", windowText);
   windowPrint(4, 58, "Fido 1:343/72", windowText);

@@ -7,7 +7,7 @@
 
 void showErrorBox(std::string_view name, std::string_view message, std::string_view advice) {
   writeStandardOutput("\a");
-  endUnlessOpened(openWindow(3, 19, 10, 61, 1, errorFrame, errorFrame));
+  endUnlessOpened(openWindow(3, 19, 10, 61, doubleLine, errorFrame, errorFrame));
   setWindowTitle("[ ERROR ! ]", titleCentred, errorFrame);
   setWindowTextAttr(errorText);
   windowCentre(1, name, errorText);

@@ -216,7 +216,7 @@ void showHelp() {
   const HelpCategory remembered = currentHelpCategory;
   const CursorShape shape = screenCursorState().shape;
   HotKeyTable table = suspendHotKeys();
-  if (openWindow(3, 8, 21, 71, 0, settings.windowAttr, settings.windowAttr) != 0) {
+  if (openWindow(3, 8, 21, 71, singleLine, settings.windowAttr, settings.windowAttr) != 0) {
     setWindowTitle("[ Help ]", titleCentred, settings.windowAttr);
     if (settings.openAction != nullptr) settings.openAction();
     Viewer viewer{loadedFile};

@@ -100,7 +100,7 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
             why = verb + ": an empty text never matches";
             return false;
           }
-          (texts++ == 0 ? step.text : step.second) = words[w++];
+          (texts++ == 0 ? step.text : step.kind == StepKind::capture ? step.until : step.reply) = words[w++];
         } else if (part == 't') {
           why = verb + " needs a text in double quotes";
           return false;
@@ -122,11 +122,14 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
         ++w;
         break;
       case 'f':
-        if (!present || (words[w] != "busy" && words[w] != "refused" && words[w] != "missing")) {
+        for (const Failure failure : {Failure::busy, Failure::refused, Failure::missing}) {
+          if (present && words[w] == failureWords[static_cast<int>(failure)]) step.failure = failure;
+        }
+        if (step.failure == Failure::none) {
           why = "on ... fail needs busy, refused or missing";
           return false;
         }
-        step.second = words[w++];
+        ++w;
         break;
     }
   }
@@ -134,7 +137,7 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
     why = verb + ": too many words";
     return false;
   }
-  if (step.kind == StepKind::capture && step.second.empty()) {
+  if (step.kind == StepKind::capture && step.until.empty()) {
     why = "capture needs a text to start at and a text to stop at";
     return false;
   }
@@ -181,7 +184,7 @@ bool usesPlaceholder(const Script& script, const std::string& placeholder) {
   for (const auto& section : script.sections) {
     for (const Step& step : section) {
       if (step.kind == StepKind::send && step.text.find(placeholder) != std::string::npos) return true;
-      if (step.kind == StepKind::onSend && step.second.find(placeholder) != std::string::npos) return true;
+      if (step.kind == StepKind::onSend && step.reply.find(placeholder) != std::string::npos) return true;
     }
   }
   return false;

@@ -22,9 +22,16 @@
 
 enum class StepKind { timeout, wait, send, capture, zreceive, zsend, onSend, onFail };
 
+// What an "on ... fail" step ends the call with, by its word in the script.
+enum class Failure { none, busy, refused, missing };
+constexpr const char* failureWords[] = {"", "busy", "refused", "missing"};
+
 struct Step {
   StepKind kind;
-  std::string text, second;  // the texts of the step, escapes decoded
+  // The texts of the step, escapes decoded: what it waits for, sends or captures from (an on
+  // step's text to answer); an on step's reply; a capture's end.
+  std::string text, reply, until;
+  Failure failure = Failure::none;  // an on ... fail step's
   int seconds = 0;           // a timeout, 0 for the default
   int line = 0;              // where it was written
   std::string source;        // the line as written, for the transcript

@@ -26,8 +26,22 @@ constexpr size_t lastSeenShown = 120, lastSeenKept = 4096;
 constexpr char zmodemStart[] = "**\x18" "B00";
 
 struct Trigger {
-  std::string text, reply, failure;
+  std::string text, reply;
+  Failure failure = Failure::none;
 };
+
+// What an "on ... fail" text ends the call with: its exit code and the words that say so.
+struct FailureEnd {
+  int code;
+  const char* said;
+};
+FailureEnd failureEnd(Failure failure) {
+  switch (failure) {
+    case Failure::busy: return {exitBusy, "busy."};
+    case Failure::refused: return {exitLoginRefused, "login refused."};
+    default: return {exitFileMissing, "file missing."};
+  }
+}
 
 struct Call {
   BoardAddress address;
@@ -98,12 +112,6 @@ int sendToBoard(Call& call, std::string_view text) {
   return exitNoConnection;
 }
 
-int failureCode(const std::string& failure) {
-  if (failure == "busy") return exitBusy;
-  if (failure == "refused") return exitLoginRefused;
-  return exitFileMissing;
-}
-
 // Waits until one of the targets comes, answering the standing "on" texts on the way. What is
 // passed over goes to sink when there is one (a capture), without the "on" texts. A timeout
 // names what was awaited: the first target, or `awaited` when it is given.
@@ -134,10 +142,10 @@ int waitFor(Call& call, const std::vector<std::string>& targets, std::string* si
       const Trigger& trigger = call.triggers[static_cast<size_t>(-2 - best)];
       consume(call, bestAt, sink);
       consume(call, bestLength, nullptr);
-      if (!trigger.failure.empty()) {
-        say("The board sent \"" + shownText(trigger.text) + "\": " +
-            (trigger.failure == "busy" ? "busy." : trigger.failure == "refused" ? "login refused." : "file missing."));
-        return failureCode(trigger.failure);
+      if (trigger.failure != Failure::none) {
+        const FailureEnd end = failureEnd(trigger.failure);
+        say("The board sent \"" + shownText(trigger.text) + "\": " + end.said);
+        return end.code;
       }
       say("  on \"" + shownText(trigger.text) + "\": sent \"" + shownText(trigger.reply) + "\"");
       if (const int sent = sendToBoard(call, expanded(call, trigger.reply)); sent != exitSuccess) return sent;
@@ -256,7 +264,7 @@ int capture(Call& call, const Step& step) {
   size_t which = 0;
   std::string list;
   int result = waitFor(call, {step.text}, nullptr, seconds, which);
-  if (result == exitSuccess) result = waitFor(call, {step.second}, &list, seconds, which);
+  if (result == exitSuccess) result = waitFor(call, {step.until}, &list, seconds, which);
   if (result != exitSuccess) return result;
   if (!replaceWholeFile(call.listHost, list)) {
     say("Cannot write " + call.listDos + " - check the list directory (pelko config).");
@@ -276,8 +284,8 @@ int runStep(Call& call, const Step& step) {
     case StepKind::capture: return capture(call, step);
     case StepKind::zreceive: return receiveFiles(call, step);
     case StepKind::zsend: return sendFiles(call);
-    case StepKind::onSend: call.triggers.push_back({step.text, step.second, ""}); return exitSuccess;
-    case StepKind::onFail: call.triggers.push_back({step.text, "", step.second}); return exitSuccess;
+    case StepKind::onSend: call.triggers.push_back({step.text, step.reply, Failure::none}); return exitSuccess;
+    case StepKind::onFail: call.triggers.push_back({step.text, "", step.failure}); return exitSuccess;
   }
   return exitSuccess;
 }

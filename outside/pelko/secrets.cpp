@@ -22,6 +22,14 @@ std::string forShell(const std::string& path) {
 }
 }  // namespace
 
+std::string ownersOnlyFault(const std::string& what, const std::string& host, uid_t owner, mode_t mode) {
+  if (owner != geteuid()) return what + " belongs to someone else; it must be yours alone.";
+  if ((mode & 077) == 0) return "";
+  char bits[8];
+  std::snprintf(bits, sizeof bits, "%04o", static_cast<unsigned>(mode & 07777));
+  return what + " may be read by others (mode " + bits + "); refusing to use it.  Fix it with: chmod 600 " + forShell(host);
+}
+
 bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why,
                   bool* absent) {
   const std::string host = resolveExisting(dosPath);
@@ -38,13 +46,9 @@ bool readPassword(const std::string& dosPath, const std::string& number, std::st
   std::string text;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     why = "The password file " + host + " is not a regular file.";
-  } else if (info.st_uid != geteuid()) {
-    why = "The password file " + host + " belongs to someone else; it must be yours alone.";
-  } else if ((info.st_mode & 077) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    why = "The password file " + host + " may be read by others (mode " + mode +
-          "); refusing to use it.  Fix it with: chmod 600 " + forShell(host);
+  } else if (const std::string refused = ownersOnlyFault("The password file " + host, host, info.st_uid, info.st_mode);
+             !refused.empty()) {
+    why = refused;
   } else if (std::string fault; !readOpenText(fd, text, fault, passwordFileMost)) {
     why = "The password file " + host + " " + fault + "; refusing to use it.";
   }

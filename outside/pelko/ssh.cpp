@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "exit_codes.h"
 #include "host_keys.h"
+#include "secrets.h"
 #include "stop_signals.h"
 #include "text_file.h"
 #include "transcript.h"
@@ -95,18 +96,15 @@ std::string refusal(const SshLogin& login, int methods, const std::string& said)
   return why;
 }
 
-// A key file must be the user's own, as the password file is.
+// A key file must be the user's own, as the password file is, and is refused the same way.
 bool ownersOnly(const std::string& path, const std::string& shown, std::string& why) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     why = "the key file " + shown + " is not a regular file";
     return false;
   }
-  if (info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
-    why = "the key file " + shown + " may be read by others; refusing it.  Fix it with: chmod 600 " + path;
-    return false;
-  }
-  return true;
+  why = ownersOnlyFault("the key file " + shown, path, info.st_uid, info.st_mode);
+  return why.empty();
 }
 
 int logIn(SshLine& line, const SshLogin& login, std::string& why) {

@@ -6,18 +6,18 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "downloads.h"
+#include "files/downloads.h"
 #include "exit_codes.h"
 #include "platform/dos_paths.h"
 #include "platform/host_files.h"
-#include "script.h"
-#include "secrets.h"
+#include "script/script.h"
+#include "files/secrets.h"
 #include "stop_signals.h"
-#include "link.h"
-#include "transcript.h"
-#include "upload_list.h"
-#include "work_files.h"
-#include "zmodem.h"
+#include "transport/link.h"
+#include "files/transcript.h"
+#include "files/upload_list.h"
+#include "files/work_files.h"
+#include "zmodem/zmodem.h"
 
 namespace {
 // What a timeout quotes of the board's last words, and what is kept to cut that from.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings.h"
-#include "ssh.h"
+#include "transport/ssh.h"
 
 // The request as Kestrin passes it: "*" for the new-file list, names (DOS wildcards allowed)
 // to download, ^@PATH for an upload list. The exit code.

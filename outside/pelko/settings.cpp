@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/dos_paths.h"
-#include "link.h"
-#include "text_file.h"
+#include "transport/link.h"
+#include "files/text_file.h"
 
 namespace {
 // A list is saved under a plain DOS name in the list directory, never elsewhere.

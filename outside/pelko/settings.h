@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "script.h"
+#include "script/script.h"
 
 constexpr const char* settingsFile = "PELKO.CFG";
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "host_keys.h"
+#include "transport/host_keys.h"
 #include "platform/dos_paths.h"
-#include "script.h"
-#include "secrets.h"
+#include "script/script.h"
+#include "files/secrets.h"
 #include "settings.h"
 #include "terminal_output.h"
-#include "transcript.h"
+#include "files/transcript.h"
 #include "work_directory.h"
 
 namespace {

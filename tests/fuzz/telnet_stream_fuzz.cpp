@@ -21,7 +21,7 @@
 
 #include "session.h"
 #include "settings.h"
-#include "telnet.h"
+#include "transport/telnet.h"
 #include "terminal_output.h"
 #include "work_directory.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "downloads.h"
+#include "files/downloads.h"
 #include "pelko_fixture.h"
-#include "work_files.h"
-#include "zmodem_data.h"
-#include "zmodem_offers.h"
+#include "files/work_files.h"
+#include "zmodem/zmodem_data.h"
+#include "zmodem/zmodem_offers.h"
 
 namespace {
 constexpr char ZDLE = 0x18;

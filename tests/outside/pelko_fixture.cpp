@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/dos_paths.h"
-#include "transcript.h"
+#include "files/transcript.h"
 
 void PelkoTest::SetUp() {
   char cwd[PATH_MAX];

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "pelko_fixture.h"
-#include "script.h"
-#include "secrets.h"
+#include "script/script.h"
+#include "files/secrets.h"
 #include "settings.h"
-#include "telnet.h"
-#include "transfer_end.h"
+#include "transport/telnet.h"
+#include "zmodem/transfer_end.h"
 
 TEST(PelkoRules, ScriptsAreRefusedWithTheirFaultNamed) {
   const struct {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "link.h"
+#include "transport/link.h"
 #include "pelko_fixture.h"
-#include "script.h"
-#include "secrets.h"
+#include "script/script.h"
+#include "files/secrets.h"
 #include "settings.h"
-#include "text_file.h"
-#include "transcript.h"
-#include "transfer_progress.h"
+#include "files/text_file.h"
+#include "files/transcript.h"
+#include "zmodem/transfer_progress.h"
 
 namespace {
 const std::string board = "[1-503-555-0199]\r\nADDRESS=127.0.0.1:23\r\nUSER=GUEST\r\nSCRIPT=C:\\B.SCR\r\nLIST=B.TXT\r\n";

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "telnet.h"
+#include "transport/telnet.h"
 
 namespace {
 constexpr char IAC = '\xFF', DONT = '\xFE', DO = '\xFD', WONT = '\xFC', WILL = '\xFB', SB = '\xFA', SE = '\xF0', NOP = '\xF1';

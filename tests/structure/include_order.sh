@@ -2,7 +2,8 @@
 # The folders depend one way: shell above files, runs and boards (files may use runs and boards,
 # runs may use boards), those above toolkit, toolkit above platform, which the others reach
 # through platform/platform.h alone. Any include that points up, sideways into a cycle, or past
-# the platform interface fails this check.
+# the platform interface fails this check; so does one from Pelko's script/ or zmodem/ into a
+# transport's own file (they speak only transport/link.h).
 set -uo pipefail
 cd "$1"
 declare -A allowed=(
@@ -25,6 +26,17 @@ for folder in shell files runs boards toolkit; do
       fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
   done
+done
+# Pelko: its script and its transfers speak only the link, never a transport's own file.
+for file in outside/pelko/script/* outside/pelko/zmodem/*; do
+  while IFS= read -r target; do
+    if [[ $target == transport/* && $target != transport/link.h ]]; then
+      failed=$((failed + 1))
+      echo "FAIL: $file includes $target (only transport/link.h)"
+    else
+      passed=$((passed + 1))
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done
 echo "include order: $passed passed, $failed failed"
 [ "$failed" = 0 ]

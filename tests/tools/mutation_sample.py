@@ -21,9 +21,10 @@ kestrin_files = ["platform/dos_names.cpp", "platform/dos_paths.cpp", "platform/d
                  "platform/frame_writer.cpp", "platform/key_decoder.cpp", "toolkit/form_editing.cpp",
                  "toolkit/field_mask.cpp", "toolkit/help_file.cpp", "runs/attempts.cpp", "boards/board_file.cpp",
                  "boards/board_list.cpp", "files/upload_list.cpp", "files/file_browser.cpp", "shell/start_up.cpp"]
-pelko_files = ["outside/pelko/script.cpp", "outside/pelko/settings.cpp", "outside/pelko/secrets.cpp",
-               "outside/pelko/telnet.cpp", "outside/pelko/downloads.cpp", "outside/pelko/zmodem_offers.cpp",
-               "outside/pelko/zmodem.cpp", "outside/pelko/text_file.cpp", "outside/pelko/transcript.cpp"]
+pelko_files = ["outside/pelko/script/script.cpp", "outside/pelko/settings.cpp", "outside/pelko/files/secrets.cpp",
+               "outside/pelko/transport/telnet.cpp", "outside/pelko/files/downloads.cpp",
+               "outside/pelko/zmodem/zmodem_offers.cpp", "outside/pelko/zmodem/zmodem.cpp",
+               "outside/pelko/files/text_file.cpp", "outside/pelko/files/transcript.cpp"]
 
 swaps = [(" < ", " <= "), (" <= ", " < "), (" > ", " >= "), (" >= ", " > "), (" == ", " != "), (" != ", " == "),
          (" && ", " || "), (" || ", " && ")]

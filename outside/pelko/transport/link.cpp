@@ -1,4 +1,4 @@
-#include "link.h"
+#include "transport/link.h"
 
 #include <sys/socket.h>
 

@@ -1,9 +1,9 @@
-#include "zmodem_data.h"
+#include "zmodem/zmodem_data.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "zmodem_frames.h"
+#include "zmodem/zmodem_frames.h"
 
 namespace {
 using namespace zmodem;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "downloads.h"
-#include "link.h"
+#include "files/downloads.h"
+#include "transport/link.h"
 
 struct ZmodemTransfer {
   std::vector<std::string> program;  // rz or sz and its arguments

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zmodem_data.h"
-#include "zmodem_frames.h"
+#include "zmodem/zmodem_data.h"
+#include "zmodem/zmodem_frames.h"
 
 struct OfferFilter {
   // The reason a name is refused, or empty when it is taken.

@@ -1,4 +1,4 @@
-#include "zmodem.h"
+#include "zmodem/zmodem.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,11 +16,11 @@
 #include "platform/host_files.h"
 #include "platform/programs.h"
 #include "stop_signals.h"
-#include "transcript.h"
-#include "transfer_end.h"
-#include "transfer_progress.h"
-#include "zmodem_data.h"
-#include "zmodem_offers.h"
+#include "files/transcript.h"
+#include "zmodem/transfer_end.h"
+#include "zmodem/transfer_progress.h"
+#include "zmodem/zmodem_data.h"
+#include "zmodem/zmodem_offers.h"
 
 namespace {
 // The most held for either side before Pelko stops reading from the other: a slow rz (or disk)

@@ -1,8 +1,8 @@
-#include "script.h"
+#include "script/script.h"
 
 #include <cctype>
 
-#include "text_file.h"
+#include "files/text_file.h"
 
 namespace {
 // The words of a line: bare words, and quoted texts with their escapes decoded.

@@ -1,4 +1,4 @@
-#include "downloads.h"
+#include "files/downloads.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +16,8 @@
 #include "platform/dos_wildcards.h"
 #include "platform/host_files.h"
 #include "exit_codes.h"
-#include "transcript.h"
-#include "work_files.h"
+#include "files/transcript.h"
+#include "files/work_files.h"
 
 namespace {
 constexpr int freeNamesMost = 999;

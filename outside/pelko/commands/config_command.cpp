@@ -1,4 +1,4 @@
-#include "config_command.h"
+#include "commands/config_command.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -7,11 +7,11 @@
 #include "exit_codes.h"
 #include "platform/dos_paths.h"
 #include "platform/programs.h"
-#include "script.h"
-#include "secrets.h"
+#include "script/script.h"
+#include "files/secrets.h"
 #include "settings.h"
-#include "text_file.h"
-#include "transcript.h"
+#include "files/text_file.h"
+#include "files/transcript.h"
 
 namespace {
 // $VISUAL, then $EDITOR, then Debian's choice of editor.

@@ -1,9 +1,9 @@
-#include "transfer_progress.h"
+#include "zmodem/transfer_progress.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "transcript.h"
+#include "files/transcript.h"
 
 namespace {
 constexpr long long showEveryMs = 250;

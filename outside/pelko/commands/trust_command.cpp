@@ -1,12 +1,12 @@
-#include "trust_command.h"
+#include "commands/trust_command.h"
 
 #include <iostream>
 
 #include "exit_codes.h"
-#include "link.h"
+#include "transport/link.h"
 #include "session.h"
 #include "settings.h"
-#include "transcript.h"
+#include "files/transcript.h"
 
 int trustBoard(const std::string& number) {
   Settings settings;

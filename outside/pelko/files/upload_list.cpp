@@ -1,7 +1,7 @@
-#include "upload_list.h"
+#include "files/upload_list.h"
 
 #include "platform/dos_paths.h"
-#include "text_file.h"
+#include "files/text_file.h"
 
 bool readUploadList(const std::string& listDos, std::vector<std::string>& paths) {
   const std::string listHost = resolveExisting(listDos);

@@ -1,4 +1,4 @@
-#include "zmodem_offers.h"
+#include "zmodem/zmodem_offers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "host_keys.h"
+#include "transport/host_keys.h"
 
 #include <libssh/libssh.h>
 
 #include <algorithm>
 
-#include "text_file.h"
+#include "files/text_file.h"
 
 std::string keyName(ssh_key key) {
   std::string name = ssh_key_type_to_char(ssh_key_type(key));

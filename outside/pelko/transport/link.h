@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "ssh.h"
-#include "telnet.h"
+#include "transport/ssh.h"
+#include "transport/telnet.h"
 
 enum class Transport { telnet, ssh };
 

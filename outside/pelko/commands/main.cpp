@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "config_command.h"
-#include "demo_board.h"
+#include "commands/config_command.h"
+#include "commands/demo_board.h"
 #include "exit_codes.h"
 #include "session.h"
 #include "settings.h"
 #include "stop_signals.h"
-#include "transcript.h"
-#include "trust_command.h"
+#include "files/transcript.h"
+#include "commands/trust_command.h"
 
 namespace {
 constexpr const char* helpText =

@@ -1,4 +1,4 @@
-#include "zmodem_frames.h"
+#include "zmodem/zmodem_frames.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Where a board's side of a transfer ends: after its ZFIN, and the "OO" of a sending board.
-#include "transfer_end.h"
+#include "zmodem/transfer_end.h"
 
-#include "zmodem_frames.h"
+#include "zmodem/zmodem_frames.h"
 
 namespace {
 // A hex header starts ZPAD ZPAD ZDLE 'B', and a ZFIN's type is "08"; rz reads each of them

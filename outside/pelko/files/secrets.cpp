@@ -1,4 +1,4 @@
-#include "secrets.h"
+#include "files/secrets.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "platform/dos_paths.h"
-#include "text_file.h"
+#include "files/text_file.h"
 
 namespace {
 constexpr size_t passwordFileMost = 1 << 20;

@@ -1,4 +1,4 @@
-#include "ssh.h"
+#include "transport/ssh.h"
 
 #include <libssh/libssh.h>
 #include <poll.h>
@@ -10,11 +10,11 @@
 
 #include "platform/clock.h"
 #include "exit_codes.h"
-#include "host_keys.h"
-#include "secrets.h"
+#include "transport/host_keys.h"
+#include "files/secrets.h"
 #include "stop_signals.h"
-#include "text_file.h"
-#include "transcript.h"
+#include "files/text_file.h"
+#include "files/transcript.h"
 
 namespace {
 constexpr int sliceMs = 250;

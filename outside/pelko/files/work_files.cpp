@@ -1,4 +1,4 @@
-#include "work_files.h"
+#include "files/work_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host_files.h"
-#include "text_file.h"
+#include "files/text_file.h"
 
 namespace {
 constexpr char prefix[] = ".pelko-";

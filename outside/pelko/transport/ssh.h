@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "telnet.h"
+#include "transport/telnet.h"
 
 struct ssh_session_struct;
 struct ssh_channel_struct;

@@ -1,4 +1,4 @@
-#include "telnet.h"
+#include "transport/telnet.h"
 
 #include <fcntl.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "demo_board.h"
+#include "commands/demo_board.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include "platform/dos_paths.h"
 #include "platform/dos_wildcards.h"
 #include "settings.h"
-#include "transcript.h"
-#include "upload_list.h"
+#include "files/transcript.h"
+#include "files/upload_list.h"
 
 namespace {
 std::map<std::string, std::string> readKeyValues(const std::string& hostPath) {

@@ -1,4 +1,4 @@
-#include "transcript.h"
+#include "files/transcript.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

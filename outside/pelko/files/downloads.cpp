@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "platform/ascii.h"
 #include "platform/dos_paths.h"
@@ -131,14 +132,12 @@ int settleReceived(const DownloadRules& rules, const std::string& privateDirecto
   }
   if (dir != nullptr) closedir(dir);
   std::vector<Offer> order;  // as the board offered them, then any others
+  std::set<std::string> ordered;
   for (const Offer& offer : offers) {
-    if (files.count(offer.name) != 0 && std::none_of(order.begin(), order.end(), [&](const Offer& o) { return o.name == offer.name; })) {
-      order.push_back(offer);
-    }
+    if (files.count(offer.name) != 0 && ordered.insert(offer.name).second) order.push_back(offer);
   }
   for (const auto& file : files) {
-    const std::string& name = file.first;
-    if (std::none_of(order.begin(), order.end(), [&](const Offer& o) { return o.name == name; })) order.push_back({name, -1});
+    if (ordered.insert(file.first).second) order.push_back({file.first, -1});
   }
   int result = exitSuccess;
   bool partsLeft = false;

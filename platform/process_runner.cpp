@@ -246,12 +246,7 @@ int runProgram(const std::vector<std::string>& arguments) {
   return result;
 }
 
-namespace {
-// The program with a pipe as its standard input and, detached, pipes as its standard output
-// and error and a session of its own, so that it cannot reach the terminal; run in directory
-// (here when empty); pid -1 when it could not be started.
-PipedProgram startPiped(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                        const std::string& directory, bool detached) {
+PipedProgram startWithPipes(const std::vector<std::string>& arguments, const std::string& directory) {
   PipedProgram started;
   const std::string program = arguments.empty() ? std::string() : findProgram(arguments[0], false);
   int input[2] = {-1, -1}, output[2] = {-1, -1}, errors[2] = {-1, -1}, errorPipe[2] = {-1, -1};
@@ -260,25 +255,23 @@ PipedProgram startPiped(const std::vector<std::string>& arguments, const std::ve
       if (fd >= 0) close(fd);
     }
   };
-  if (program.empty() || pipe2(input, O_CLOEXEC) != 0 ||
-      (detached && (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0)) || pipe2(errorPipe, O_CLOEXEC) != 0) {
+  if (program.empty() || pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0 ||
+      pipe2(errorPipe, O_CLOEXEC) != 0) {
     closeAll();
     return started;
   }
   const pid_t child = fork();
   if (child == 0) {
     giveDescriptor(input[0], STDIN_FILENO);
-    if (detached) {
-      giveDescriptor(output[1], STDOUT_FILENO);
-      giveDescriptor(errors[1], STDERR_FILENO);
-      setsid();
-    }
+    giveDescriptor(output[1], STDOUT_FILENO);
+    giveDescriptor(errors[1], STDERR_FILENO);
+    setsid();
     if (!directory.empty() && chdir(directory.c_str()) != 0) {
       const int error = errno;
       (void)!write(errorPipe[1], &error, sizeof error);
       _exit(127);
     }
-    execInChild(program, arguments, environment, errorPipe[1]);
+    execInChild(program, arguments, {}, errorPipe[1]);
   }
   close(errorPipe[1]);
   errorPipe[1] = -1;
@@ -290,25 +283,8 @@ PipedProgram startPiped(const std::vector<std::string>& arguments, const std::ve
     return started;
   }
   close(input[0]);
-  if (detached) close(output[1]), close(errors[1]);
+  close(output[1]);
+  close(errors[1]);
   started = {input[1], output[0], errors[0], child};
   return started;
-}
-}  // namespace
-
-InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-  const PipedProgram started = startPiped(arguments, environment, "", false);
-  return started.pid < 0 ? InputPipe{} : InputPipe{started.input, started.pid};
-}
-
-PipedProgram startWithPipes(const std::vector<std::string>& arguments, const std::string& directory) {
-  return startPiped(arguments, {}, directory, true);
-}
-
-int finishInputPipe(InputPipe& pipe) {
-  if (pipe.fd >= 0) close(pipe.fd);
-  int status = 0;
-  const int result = pipe.pid > 0 && waitpid(pipe.pid, &status, 0) == pipe.pid ? statusOf(status) : -1;
-  pipe = InputPipe{};
-  return result;
 }

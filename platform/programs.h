@@ -33,15 +33,6 @@ void forgetDownloads();
 // last stage; -1 when nothing could be run ("Bad command or file name" is shown).
 int runCommandLine(std::string_view line);
 
-// A program started with a pipe as its standard input, to stream text into (the rest of its
-// descriptors inherited); fd is -1 when it could not be started.
-struct InputPipe {
-  int fd = -1;
-  int pid = -1;
-};
-InputPipe startWithInputPipe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
-// Closes the pipe and waits for the program: its status as runProgram gives it.
-int finishInputPipe(InputPipe& pipe);
 // A program started in a directory with pipes as its standard input, output and error, in a
 // session of its own without the terminal, for a relay of its bytes (what it says can then be
 // filtered before anyone sees it); pid is -1 when it could not be started.

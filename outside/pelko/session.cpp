@@ -100,8 +100,7 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   }
   if (const std::string lists = resolveExisting(settings.lists); !lists.empty()) removeStaleWork(lists);
   call.user = entry.user;
-  parseBoardAddress(entry.address, call.address);  // checked by checkEntry
-  if (usesPlaceholder(script, "{password}") || (call.address.transport == Transport::ssh && entry.key.empty())) {
+  if (usesPlaceholder(script, "{password}") || (entry.location.transport->logsIn && entry.key.empty())) {
     std::string why;
     if (!readPassword(settings.passwords, entry.number, call.password, why)) {
       say(why);
@@ -148,9 +147,9 @@ int finishCall(const Settings& settings, int result) {
 }
 }  // namespace
 
-SshLogin sshLogin(const Settings& settings, const PhoneBookEntry& entry, const std::string& password,
-                  const std::string& keyPassphrase) {
-  return SshLogin{entry.user,
+ConnectOptions connectOptions(const Settings& settings, const PhoneBookEntry& entry, const std::string& password,
+                              const std::string& keyPassphrase) {
+  return ConnectOptions{entry.user,
                   password,
                   entry.key.empty() ? "" : resolveExisting(entry.key),
                   keyPassphrase,
@@ -181,7 +180,7 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   std::string why;
   if (settings.callLimitSeconds > 0) stopAfter(static_cast<unsigned>(settings.callLimitSeconds));
   say("Calling " + entry.number + " at " + entry.address + " ...");
-  result = linkConnect(call.link, call.address, sshLogin(settings, entry, call.password, call.keyPassphrase),
+  result = linkConnect(call.link, entry.location, connectOptions(settings, entry, call.password, call.keyPassphrase),
                        settings.connectSeconds, why);
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");

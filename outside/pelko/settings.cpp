@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/dos_paths.h"
-#include "transport/link.h"
 #include "files/text_file.h"
+#include "platform/dos_paths.h"
+#include "transport/transport.h"
 
 namespace {
 // A list is saved under a plain DOS name in the list directory, never elsewhere.
@@ -27,7 +27,9 @@ std::string withBackslash(std::string directory) {
 namespace {
 // An address that holds two colons or more and no bracket: an IPv6 address written bare.
 bool bareIpv6(std::string_view address) {
-  return address.find('[') == std::string_view::npos && std::count(address.begin(), address.end(), ':') >= 2 + (address.rfind("ssh://", 0) == 0);
+  const size_t scheme = address.find("://");
+  if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+  return address.find('[') == std::string_view::npos && std::count(address.begin(), address.end(), ':') >= 2;
 }
 
 // A whole number from min to max, or -1.
@@ -115,6 +117,23 @@ bool setNumber(Settings& settings, const TopSetting& setting, const std::string&
   setting.store(settings, number);
   return true;
 }
+
+// A board's section head, "[NUMBER]": its new entry, or null (having said why) for a head that
+// cannot be one.
+PhoneBookEntry* newSection(Settings& settings, const std::string& line, int lineNumber, const std::string& where,
+                           std::vector<std::string>& errors) {
+  const std::string number = line.size() > 2 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
+  if (number.empty() || number.size() > 14 || number.find_first_of(std::string(" \t[]\0", 5)) != std::string::npos) {
+    errors.push_back(where + "a board's section is its number in brackets, up to 14 characters: [1-503-555-0142]");
+    return nullptr;
+  }
+  if (findBoard(settings, number) != nullptr) {
+    errors.push_back(where + "the board " + number + " has a section already");
+    return nullptr;
+  }
+  settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", lineNumber, {}});
+  return &settings.phoneBook.back();
+}
 }  // namespace
 
 bool parseSettings(const std::string& text, Settings& settings, std::vector<std::string>& errors) {
@@ -131,17 +150,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
     if (line[0] == '[') {
       inBoards = true;
       keysSeen.clear();
-      const std::string number = line.size() > 2 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
-      if (number.empty() || number.size() > 14 || number.find_first_of(std::string(" \t[]\0", 5)) != std::string::npos) {
-        errors.push_back(where + "a board's section is its number in brackets, up to 14 characters: [1-503-555-0142]");
-        entry = nullptr;
-      } else if (findBoard(settings, number) != nullptr) {
-        errors.push_back(where + "the board " + number + " has a section already");
-        entry = nullptr;
-      } else {
-        settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", lineNumber});
-        entry = &settings.phoneBook.back();
-      }
+      entry = newSection(settings, line, lineNumber, where, errors);
       continue;
     }
     const size_t equals = line.find('=');
@@ -183,6 +192,7 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
     }
     keysSeen.push_back(key);
   }
+  for (PhoneBookEntry& board : settings.phoneBook) parseBoardAddress(board.address, board.location);
   settings.lists = withBackslash(settings.lists);
   settings.downloads = withBackslash(settings.downloads);
   settings.boards = withBackslash(settings.boards);
@@ -224,12 +234,12 @@ const PhoneBookEntry* findBoard(const Settings& settings, const std::string& num
 
 void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors) {
   const std::string where = std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] ";
-  BoardAddress address;
+  const Transport* transport = entry.location.transport;
   if (entry.address.empty()) errors.push_back(where + "needs ADDRESS=host[:port] or ssh://host[:port]");
-  else if (!parseBoardAddress(entry.address, address))
+  else if (transport == nullptr)
     errors.push_back(where + "ADDRESS=" + quotedPart(entry.address) + " is not host[:port] nor ssh://host[:port]" +
                      (bareIpv6(entry.address) ? " (an IPv6 address goes in brackets: [::1]:2323)" : ""));
-  if (!entry.key.empty() && address.transport != Transport::ssh) errors.push_back(where + "KEY= is for SSH boards (ADDRESS=ssh://...)");
+  if (!entry.key.empty() && (transport == nullptr || !transport->logsIn)) errors.push_back(where + "KEY= is for SSH boards (ADDRESS=ssh://...)");
   if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + quotedPart(entry.key) + " was not found");
   if (entry.list.empty()) errors.push_back(where + "needs LIST=, the name its new-file list is saved under");
   else if (!plainDosName(entry.list)) errors.push_back(where + "LIST=" + quotedPart(entry.list) + " must be a plain 8.3 name such as NEWFILES.TXT");

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "script/script.h"
+#include "transport/address.h"
 
 constexpr const char* settingsFile = "PELKO.CFG";
 
@@ -30,6 +31,7 @@ struct PhoneBookEntry {
   std::string number, address, user, script, list;
   std::string key;  // KEY=, an SSH board's private key file (a DOS path), instead of a password
   int line = 0;  // where its section starts
+  BoardAddress location;  // ADDRESS= as read with the settings: no transport when it cannot be read
 };
 
 struct Settings {

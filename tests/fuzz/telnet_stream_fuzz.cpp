@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   settings.passwords = "C:\\PELKO.PWD";
   settings.listLimit = 64 * 1024;
   settings.transferIdleSeconds = 5;
-  board = PhoneBookEntry{"1-503", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "GUEST", "C:\\B.SCR", "B.TXT", "", 1};
+  board = PhoneBookEntry{"1-503", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "GUEST", "C:\\B.SCR", "B.TXT", "", 1, {}};
+  parseBoardAddress(board.address, board.location);
   output = catchStandardOutput();
   return 0;
 }
@@ -114,12 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   Telnet binary;
   binary.local[0] = binary.remote[0] = true;
   std::string back, ignored;
-  telnetDecode(binary, telnetEncode(binary, input, TelnetText::bytes), back, ignored);
+  telnetDecode(binary, telnetEncode(binary, input, LineText::bytes), back, ignored);
   if (back != input || !ignored.empty()) abort();
   // And on a line the board keeps NVT: every CR goes out as CR NUL and comes back as itself.
   Telnet nvt;
   std::string nvtBack;
-  telnetDecode(nvt, telnetEncode(nvt, input, TelnetText::bytes), nvtBack, ignored);
+  telnetDecode(nvt, telnetEncode(nvt, input, LineText::bytes), nvtBack, ignored);
   if (nvtBack != input || !ignored.empty()) abort();
   callTheBoard(input);
   return 0;

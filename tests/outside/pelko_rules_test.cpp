@@ -10,6 +10,7 @@
 #include "script/script.h"
 #include "files/secrets.h"
 #include "settings.h"
+#include "transport/address.h"
 #include "transport/telnet.h"
 #include "zmodem/transfer_end.h"
 
@@ -60,7 +61,9 @@ TEST_F(PelkoTest, BoardSectionsAreRefusedWithTheirFaultNamed) {
   for (const char* list : {"ABCDEFGHI.TXT", "B.TEXT", "C:\\B.TXT"}) {  // LIST= is a plain 8.3 name
     Script script;
     errors.clear();
-    checkEntry(PhoneBookEntry{"1-503", "127.0.0.1:23", "G", "C:\\B.SCR", list, "", 3}, script, errors);
+    PhoneBookEntry board{"1-503", "127.0.0.1:23", "G", "C:\\B.SCR", list, "", 3, {}};
+    parseBoardAddress(board.address, board.location);
+    checkEntry(board, script, errors);
     EXPECT_EQ(errors.size(), 1u) << list;
   }
 }
@@ -85,12 +88,11 @@ TEST(PelkoRules, TelnetKeepsAtMost256BytesOfASubnegotiationAndRefusesPortZero) {
   telnetDecode(link, "\xff\xfa\x18" + std::string(100000, 'x') + "\xff\xf0" "after", data, replies);
   EXPECT_EQ(link.subnegotiation.size(), 256u);
   EXPECT_EQ(data, "after");  // and the data after it is data again
-  std::string host;
-  int port = 0;
-  EXPECT_FALSE(splitAddress("host:0", host, port));
-  EXPECT_FALSE(splitAddress("host:65536", host, port));
-  EXPECT_TRUE(splitAddress("host:65535", host, port));
-  EXPECT_EQ(port, 65535);
+  BoardAddress address;
+  EXPECT_FALSE(parseBoardAddress("host:0", address));
+  EXPECT_FALSE(parseBoardAddress("host:65536", address));
+  EXPECT_TRUE(parseBoardAddress("host:65535", address));
+  EXPECT_EQ(address.port, 65535);
 }
 
 // Where the board's side of a transfer ends: after the "OO" that follows a sending board's ZFIN

@@ -111,23 +111,27 @@ TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
   for (const auto& c : cases) {
     std::vector<std::string> errors;
     Script script;
-    checkEntry(PhoneBookEntry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, 3}, script, errors);
+    PhoneBookEntry entry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, 3, {}};
+    parseBoardAddress(entry.address, entry.location);
+    checkEntry(entry, script, errors);
     EXPECT_EQ(errors, c.fault == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.fault}) << c.address;
   }
   // Values of any length are quoted in a bounded part.
   const std::string longValue(3000, 'V');
   std::vector<std::string> errors;
   Script script;
-  checkEntry(PhoneBookEntry{"1-503", "ssh://bbs.example.org", "jane", "C:\\B.SCR", longValue, "C:\\" + longValue, 3}, script, errors);
+  PhoneBookEntry entry{"1-503", "ssh://bbs.example.org", "jane", "C:\\B.SCR", longValue, "C:\\" + longValue, 3, {}};
+  parseBoardAddress(entry.address, entry.location);
+  checkEntry(entry, script, errors);
   ASSERT_EQ(errors.size(), 2u);
   for (const std::string& error : errors) EXPECT_LT(error.size(), 200u) << error.substr(0, 80);
   BoardAddress parsed;
   ASSERT_TRUE(parseBoardAddress("ssh://[::1]", parsed));
-  EXPECT_EQ(parsed.transport, Transport::ssh);
+  EXPECT_EQ(parsed.transport->scheme, "ssh://");
   EXPECT_EQ(parsed.host, "::1");
   EXPECT_EQ(parsed.port, 22);
   ASSERT_TRUE(parseBoardAddress("bbs.example.org", parsed));
-  EXPECT_EQ(parsed.transport, Transport::telnet);
+  EXPECT_EQ(parsed.transport->scheme, "");
   EXPECT_EQ(parsed.port, 23);
 }
 

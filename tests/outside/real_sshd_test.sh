@@ -43,6 +43,11 @@ grep -q '^# a line of my own$' "$work/home/PELKO.HKY" && grep -q "^\[127.0.0.1\]
 
 call 0 '*'
 same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
+# The SSH stream keeps the contract that every stream keeps (tests/outside/stream_contract_test.cpp).
+(cd "$work/home" && CONTRACT_BOARD=1-503-555-0199 CONTRACT_PASSWORD=$password \
+  "$(dirname "$board")/pelko_tests" --gtest_filter='StreamContract.Ssh') >"$work/contract.txt" 2>&1
+grep -q '^\[  PASSED  \] 1 test' "$work/contract.txt" && ! grep -q SKIPPED "$work/contract.txt" && pass ||
+  { fail "the SSH stream broke the stream contract"; cat "$work/contract.txt"; }
 # A key known for another port does not count; hashed lines, as ssh-keygen -H writes them, do.
 cp "$work/home/PELKO.HKY" "$work/hky.kept"
 sed -i "s|^\[127.0.0.1\]:$port |[127.0.0.1]:$((port + 1)) |" "$work/home/PELKO.HKY"

@@ -56,12 +56,12 @@ TEST(TelnetNegotiation, TheAnswersToWhatABoardSends) {
 
 TEST(TelnetNegotiation, WhatPelkoSendsOnAnNvtAndABinaryLine) {
   Telnet nvt = asked();
-  EXPECT_EQ(telnetEncode(nvt, bytes({'a', '\r', '\n', 'b', '\r', IAC}), TelnetText::lines), bytes({'a', '\r', '\n', 'b', '\r', 0, IAC, IAC}));
-  EXPECT_EQ(telnetEncode(nvt, bytes({'\r', '\n'}), TelnetText::bytes), bytes({'\r', 0, '\n'}));  // a file's every CR
+  EXPECT_EQ(telnetEncode(nvt, bytes({'a', '\r', '\n', 'b', '\r', IAC}), LineText::lines), bytes({'a', '\r', '\n', 'b', '\r', 0, IAC, IAC}));
+  EXPECT_EQ(telnetEncode(nvt, bytes({'\r', '\n'}), LineText::bytes), bytes({'\r', 0, '\n'}));  // a file's every CR
   Telnet binary = asked();
   std::string data, replies;
   telnetDecode(binary, bytes({IAC, DO, BINARY}), data, replies);
-  EXPECT_EQ(telnetEncode(binary, bytes({'\r', '\n', '\r', IAC}), TelnetText::bytes), bytes({'\r', '\n', '\r', IAC, IAC}));
+  EXPECT_EQ(telnetEncode(binary, bytes({'\r', '\n', '\r', IAC}), LineText::bytes), bytes({'\r', '\n', '\r', IAC, IAC}));
 }
 
 TEST(TelnetNegotiation, ABoardThatNeverAnswersForBinaryIsEightBitsCleanOnceATransferStarts) {

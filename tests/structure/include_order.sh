@@ -3,7 +3,7 @@
 # runs may use boards), those above toolkit, toolkit above platform, which the others reach
 # through platform/platform.h alone. Any include that points up, sideways into a cycle, or past
 # the platform interface fails this check; so does one from Pelko's script/ or zmodem/ into a
-# transport's own file (they speak only transport/link.h).
+# transport's own file (they speak only transport/link.h), or from the rest of Pelko into one.
 set -uo pipefail
 cd "$1"
 declare -A allowed=(
@@ -27,12 +27,19 @@ for folder in shell files runs boards toolkit; do
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
   done
 done
-# Pelko: its script and its transfers speak only the link, never a transport's own file.
-for file in outside/pelko/script/* outside/pelko/zmodem/*; do
+# Pelko: its script and its transfers speak only the link, never a transport's own file; the
+# rest of Pelko speaks the link, the address and the table of transports, so that a transport
+# is added inside transport/ alone.
+for file in outside/pelko/*.* outside/pelko/*/*; do
+  case $file in
+    outside/pelko/transport/*) continue ;;
+    outside/pelko/script/* | outside/pelko/zmodem/*) open="transport/link.h" ;;
+    *) open="transport/link.h transport/address.h transport/transport.h" ;;
+  esac
   while IFS= read -r target; do
-    if [[ $target == transport/* && $target != transport/link.h ]]; then
+    if [[ $target == transport/* && " $open " != *" $target "* ]]; then
       failed=$((failed + 1))
-      echo "FAIL: $file includes $target (only transport/link.h)"
+      echo "FAIL: $file includes $target (only $open)"
     else
       passed=$((passed + 1))
     fi

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "exit_codes.h"
-#include "transport/link.h"
+#include "files/transcript.h"
 #include "session.h"
 #include "settings.h"
-#include "files/transcript.h"
+#include "transport/link.h"
 
 int trustBoard(const std::string& number) {
   Settings settings;
@@ -14,37 +14,36 @@ int trustBoard(const std::string& number) {
   const bool loaded = loadSettings(settings, errors);
   for (const std::string& error : errors) say(error);
   const PhoneBookEntry* entry = loaded ? findBoard(settings, number) : nullptr;
-  BoardAddress address;
   if (!loaded) return exitConfigError;
-  if (entry == nullptr || !parseBoardAddress(entry->address, address) || address.transport != Transport::ssh) {
+  if (entry == nullptr || entry->location.transport == nullptr || entry->location.transport->trustKey == nullptr) {
     say("No SSH board " + number + " in the phone book of PELKO.CFG (ADDRESS=ssh://...).");
     return exitNoSuchBoard;
   }
-  SshLogin login = sshLogin(settings, *entry, "", "");
-  login.trusting = true;
-  SshLine line;
+  ConnectOptions options = connectOptions(settings, *entry, "", "");
+  options.trusting = true;
+  Link link;
   std::string why;
   say("Calling " + number + " at " + entry->address + " for its host key ...");
-  const int result = sshConnect(line, address.host, address.port, login, settings.connectSeconds, why);
+  const int result = linkConnect(link, entry->location, options, settings.connectSeconds, why);
   if (result != exitSuccess) {
     say((result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
-    sshClose(line);
+    linkClose(link);
     return result;
   }
-  say("The board's host key: " + line.key);
+  say("The board's host key: " + link.hostKey);
   std::cout << "Trust it? (y/N) " << std::flush;
   std::string answer;
   const bool yes = std::getline(std::cin, answer) && (answer == "y" || answer == "Y");
   int code = exitHostKey;
   if (!yes) {
     say("Not trusted; nothing was written.");
-  } else if (sshTrustKey(line, why)) {
+  } else if (entry->location.transport->trustKey(link, why)) {
     say("Trusted: the key was added to " + settings.hostKeys + ".");
     code = exitSuccess;
   } else {
     say("The key could not be added to " + settings.hostKeys + ": " + why + ".");
     code = exitCannotWrite;
   }
-  sshClose(line);
+  linkClose(link);
   return code;
 }

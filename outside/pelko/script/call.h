@@ -15,7 +15,6 @@ struct Trigger {
 };
 
 struct Call {
-  BoardAddress address;
   Link link;
   std::string pending;  // received and not yet consumed by a step
   std::string lastSeen;  // the end of what the board sent (raw), for a timeout's message

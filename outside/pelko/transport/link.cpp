@@ -1,60 +1,71 @@
 #include "transport/link.h"
 
-#include <sys/socket.h>
+#include "platform/clock.h"
+#include "stop_signals.h"
 
-#include <cerrno>
+namespace {
+// How long the answers to a board's protocol requests may take to go out.
+constexpr int answerMs = 10000;
 
-#include "exit_codes.h"
-
-bool parseBoardAddress(std::string_view address, BoardAddress& parsed) {
-  constexpr std::string_view sshScheme = "ssh://";
-  parsed.transport = address.substr(0, sshScheme.size()) == sshScheme ? Transport::ssh : Transport::telnet;
-  if (parsed.transport == Transport::ssh) address.remove_prefix(sshScheme.size());
-  if (!splitAddress(address, parsed.host, parsed.port)) return false;
-  const bool portGiven = !address.empty() && (address[0] == '[' ? address.find("]:") : address.find(':')) != std::string_view::npos;
-  if (parsed.transport == Transport::ssh && !portGiven) parsed.port = 22;
-  return parsed.host.find('/') == std::string::npos;
+// Takes received bytes in as data, through the protocol where there is one; false when the
+// board took none of its answers.
+bool takeIn(Link& link, std::string_view received, std::string& data) {
+  if (link.protocol == nullptr) {
+    data.append(received);
+    return true;
+  }
+  std::string replies;
+  link.protocol->decode(link, received, data, replies);
+  if (replies.empty() || streamWrite(link.stream, replies, answerMs) == WriteResult::sent) return true;
+  link.stream.closed = true;  // a board that takes no answers is not talking
+  return false;
 }
+}  // namespace
 
-int linkConnect(Link& link, const BoardAddress& address, const SshLogin& login, int timeoutSeconds, std::string& why) {
-  link.transport = address.transport;
-  if (address.transport == Transport::ssh) return sshConnect(link.ssh, address.host, address.port, login, timeoutSeconds, why);
-  return telnetConnect(link.telnet, address.host, address.port, timeoutSeconds, why) ? exitSuccess : exitNoConnection;
+int linkConnect(Link& link, const BoardAddress& address, const ConnectOptions& options, int timeoutSeconds, std::string& why) {
+  return address.transport->connect(link, address, options, timeoutSeconds, why);
 }
 
 ReadResult linkRead(Link& link, std::string& data, int timeoutMs) {
-  return link.transport == Transport::ssh ? sshRead(link.ssh, data, timeoutMs) : telnetRead(link.telnet, data, timeoutMs);
+  const long long deadline = monotonicMilliseconds() + timeoutMs;
+  const size_t before = data.size();
+  for (;;) {
+    char bytes[65536];  // a transfer arrives in pieces this large: fewer calls
+    long got = 0;
+    const ReadResult result = streamRead(link.stream, bytes, sizeof bytes, got, static_cast<int>(std::max(0LL, deadline - monotonicMilliseconds())));
+    if (result != ReadResult::data) return result;
+    if (!takeIn(link, std::string_view(bytes, static_cast<size_t>(got)), data)) return ReadResult::closed;
+    if (data.size() > before) return ReadResult::data;
+    // Bytes that were only the protocol's (a flood of them as well): the deadline and a stop
+    // still end the wait.
+    if (stopRequested || monotonicMilliseconds() >= deadline) return ReadResult::timeout;
+  }
 }
 
 WriteResult linkWrite(Link& link, std::string_view text, int timeoutMs) {
-  return link.transport == Transport::ssh ? sshWrite(link.ssh, text, timeoutMs) : telnetWrite(link.telnet, text, timeoutMs);
+  if (link.protocol == nullptr) return streamWrite(link.stream, text, timeoutMs);
+  return streamWrite(link.stream, link.protocol->encode(link, text, LineText::lines), timeoutMs);
 }
 
-bool linkClosed(const Link& link) { return link.transport == Transport::ssh ? link.ssh.closed : link.telnet.closed; }
+bool linkClosed(const Link& link) { return link.stream.closed; }
 
-void linkClose(Link& link) {
-  if (link.transport == Transport::ssh) sshClose(link.ssh);
-  else telnetClose(link.telnet);
-}
+void linkClose(Link& link) { streamClose(link.stream); }
 
-int linkDescriptor(const Link& link) {
-  return link.transport == Transport::ssh ? sshDescriptor(link.ssh) : link.telnet.socket;
-}
+int linkDescriptor(const Link& link) { return link.stream.socket; }
 
-bool linkHasBuffered(Link& link) { return link.transport == Transport::ssh && sshHasBuffered(link.ssh); }
+bool linkHasBuffered(Link& link) { return !link.stream.closed && link.stream.ops->hasBuffered(link.stream); }
 
 void linkTransferStarts(Link& link) {
-  if (link.transport == Transport::telnet) telnetTransferStarts(link.telnet);
+  if (link.protocol != nullptr) link.protocol->transferStarts(link);
 }
 
 std::string linkEncode(const Link& link, std::string_view bytes) {
-  // An SSH channel is eight bits clean: a file's bytes go as they are.
-  return link.transport == Transport::ssh ? std::string(bytes) : telnetEncode(link.telnet, bytes, TelnetText::bytes);
+  return link.protocol == nullptr ? std::string(bytes) : link.protocol->encode(link, bytes, LineText::bytes);
 }
 
 long linkSendSome(Link& link, std::string_view encoded) {
-  if (link.transport == Transport::ssh) return sshSendSome(link.ssh, encoded);
-  const ssize_t sent = send(link.telnet.socket, encoded.data(), encoded.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (sent >= 0) return static_cast<long>(sent);
-  return errno == EAGAIN || errno == EINTR ? 0 : -1;
+  if (link.stream.closed) return -1;
+  const long sent = link.stream.ops->writeSome(link.stream, encoded);
+  if (sent < 0) link.stream.closed = true;
+  return sent;
 }

@@ -1,35 +1,41 @@
-// The line to a board, whichever transport carries it: telnet (telnet.cpp) or SSH (ssh.cpp).
-// The session, the script and the ZMODEM relay speak only this; another transport is one more
-// file and one more case here.
+// The line to a board, whichever transport carries it: a byte stream (stream.h) and, where the
+// transport has one, a line protocol over it (telnet's options, later RLogin's requests). The
+// session, the script and the ZMODEM relay speak only this; a transport is one file and one
+// entry in transports.cpp.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "transport/ssh.h"
-#include "transport/telnet.h"
+#include "transport/address.h"
+#include "transport/stream.h"
+#include "transport/transport.h"
 
-enum class Transport { telnet, ssh };
+struct Link;
 
-// Where a board is: ADDRESS= as "host[:port]" (telnet, port 23) or "ssh://host[:port]" (port 22),
-// an IPv6 host in brackets.
-struct BoardAddress {
-  Transport transport = Transport::telnet;
-  std::string host;
-  int port = 23;
+// Lines are a script's text, whose CR LF is a line end; bytes are a file's.
+enum class LineText { lines, bytes };
+
+// What a line carries besides the data, and how the data goes out on it.
+struct LineProtocol {
+  // The bytes received as data, with what the board must be answered appended to replies.
+  void (*decode)(Link& link, std::string_view received, std::string& data, std::string& replies);
+  std::string (*encode)(const Link& link, std::string_view data, LineText kind);
+  // A transfer starts on the line.
+  void (*transferStarts)(Link& link);
 };
-// False for a bad address.
-bool parseBoardAddress(std::string_view address, BoardAddress& parsed);
 
 struct Link {
-  Transport transport = Transport::telnet;
-  Telnet telnet;
-  SshLine ssh;
+  Stream stream;
+  const LineProtocol* protocol = nullptr;  // null: the stream's bytes are the data as they are
+  std::shared_ptr<void> protocolState;     // the protocol's own (telnet's option states)
+  std::string hostKey;  // the board's key as a connect learnt it ("TYPE SHA256:..."), for trusting
 };
 
-// Connects within timeoutSeconds (for SSH: checks the host key and logs in as `login` says);
-// the exit code, with the reason in why when it is not 0.
-int linkConnect(Link& link, const BoardAddress& address, const SshLogin& login, int timeoutSeconds, std::string& why);
-// Appends what arrives within timeoutMs to data (for telnet, the options answered).
+// Connects by the address's transport within timeoutSeconds; the exit code, with the reason in
+// why when it is not 0.
+int linkConnect(Link& link, const BoardAddress& address, const ConnectOptions& options, int timeoutSeconds, std::string& why);
+// Appends what arrives within timeoutMs to data (the protocol's answers sent on the way).
 ReadResult linkRead(Link& link, std::string& data, int timeoutMs);
 // Sends a script's text within timeoutMs; a stop signal ends the wait.
 WriteResult linkWrite(Link& link, std::string_view text, int timeoutMs);

@@ -1,5 +1,7 @@
-#include "transport/ssh.h"
-
+// SSH boards through libssh: the host key checked against Pelko's own known-hosts file before
+// any secret is offered, a login by password, keyboard-interactive or a key file, and a PTY
+// channel (ANSI, 80 x 25) that carries the script and ZMODEM eight bits clean. The SSH stream
+// is handed the socket of a TCP connect, so whatever connects that (a proxy) can stand under it.
 #include <libssh/libssh.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -8,16 +10,22 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/clock.h"
 #include "exit_codes.h"
-#include "transport/host_keys.h"
 #include "files/secrets.h"
-#include "stop_signals.h"
 #include "files/text_file.h"
 #include "files/transcript.h"
+#include "platform/clock.h"
+#include "stop_signals.h"
+#include "transport/host_keys.h"
+#include "transport/link.h"
+#include "transport/tcp_stream.h"
 
 namespace {
-constexpr int sliceMs = 250;
+struct SshLine {
+  ssh_session_struct* session = nullptr;
+  ssh_channel_struct* channel = nullptr;
+};
+
 // While connecting, the socket is looked at this often (a TCP connect in progress shows no
 // input).
 constexpr int connectSliceMs = 20;
@@ -28,13 +36,14 @@ constexpr long long knownHostsMost = 8 << 20;
 // The host key against the known-hosts file, read as OpenSSH reads it: exitSuccess when it is
 // known, else 11 (9 when the file cannot be read) with the reason. Lines that cannot be read
 // are passed over and named.
-int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogin& login, std::string& why) {
+int checkHostKey(SshLine& line, std::string& hostKey, const std::string& host, int port, const ConnectOptions& login,
+                 std::string& why) {
   ssh_key key = nullptr;
   if (ssh_get_server_publickey(line.session, &key) != SSH_OK) {
     why = "the board showed no host key";
     return exitHostKey;
   }
-  line.key = keyName(key);
+  hostKey = keyName(key);
   std::string text, unread;
   struct stat info;
   if (stat(login.knownHosts.c_str(), &info) == 0 && !readText(login.knownHosts, text, unread, knownHostsMost)) {
@@ -50,25 +59,25 @@ int checkHostKey(SshLine& line, const std::string& host, int port, const SshLogi
   switch (check.standing) {
     case KeyStanding::known: return exitSuccess;
     case KeyStanding::revoked:
-      why = "the board's host key " + line.key + " is revoked (@revoked in " + login.knownHostsShown + "); nothing was sent to it";
+      why = "the board's host key " + hostKey + " is revoked (@revoked in " + login.knownHostsShown + "); nothing was sent to it";
       return exitHostKey;
     case KeyStanding::changed: {
       std::string before;
       for (const std::string& other : check.otherKeys) before += (before.empty() ? "" : " or ") + other;
-      why = "the board's host key has changed: it was " + before + ", it is " + line.key +
+      why = "the board's host key has changed: it was " + before + ", it is " + hostKey +
             ". The board may not be the one it claims to be; nothing was sent to it";
       return exitHostKey;
     }
     case KeyStanding::notKnown: break;
   }
   if (login.trusting) return exitSuccess;
-  why = "the board's host key is not known: " + line.key + ". If it is the board's, accept it with: pelko trust " + login.board;
+  why = "the board's host key is not known: " + hostKey + ". If it is the board's, accept it with: pelko trust " + login.board;
   return exitHostKey;
 }
 
 // Answers the board's keyboard-interactive prompts with the password; what it said on the way
 // (its instructions and prompts) goes to `said`, for a refusal to quote.
-int answerPrompts(SshLine& line, const SshLogin& login, std::string& said) {
+int answerPrompts(SshLine& line, const ConnectOptions& login, std::string& said) {
   for (int round = 0; round < 8; ++round) {
     const int result = ssh_userauth_kbdint(line.session, nullptr, nullptr);
     if (result != SSH_AUTH_INFO) return result;
@@ -86,7 +95,7 @@ int answerPrompts(SshLine& line, const SshLogin& login, std::string& said) {
 
 // Why the board refused the login: which ways in it takes, against the one that was tried, and
 // what it said.
-std::string refusal(const SshLogin& login, int methods, const std::string& said) {
+std::string refusal(const ConnectOptions& login, int methods, const std::string& said) {
   const bool keys = (methods & SSH_AUTH_METHOD_PUBLICKEY) != 0;
   const bool passwords = (methods & (SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE)) != 0;
   std::string why = "the board refused the login of " + login.user;
@@ -107,7 +116,7 @@ bool ownersOnly(const std::string& path, const std::string& shown, std::string& 
   return why.empty();
 }
 
-int logIn(SshLine& line, const SshLogin& login, std::string& why) {
+int logIn(SshLine& line, const ConnectOptions& login, std::string& why) {
   int result = ssh_userauth_none(line.session, nullptr);
   if (result == SSH_AUTH_SUCCESS) return exitSuccess;
   const int methods = ssh_userauth_list(line.session, nullptr);  // the ways in the board takes
@@ -145,7 +154,6 @@ int openShell(SshLine& line, std::string& why) {
     return exitNoConnection;
   }
   ssh_set_blocking(line.session, 0);
-  line.closed = false;
   return exitSuccess;
 }
 
@@ -153,106 +161,29 @@ void waitOn(const SshLine& line, short events, int timeoutMs) {
   pollfd watched{ssh_get_fd(line.session), events, 0};
   poll(&watched, 1, timeoutMs);
 }
-}  // namespace
 
-int sshConnect(SshLine& line, const std::string& host, int port, const SshLogin& login, int timeoutSeconds, std::string& why) {
-  struct stat known;
-  if (stat(login.knownHosts.c_str(), &known) == 0 && known.st_size > knownHostsMost) {
-    why = "the host-key file " + login.knownHostsShown + " holds " + std::to_string(known.st_size) + " bytes, more than the " +
-          std::to_string(knownHostsMost >> 20) + " MB that Pelko reads; take out the lines of boards you no longer call";
-    return exitConfigError;
-  }
-  line.session = ssh_new();
-  if (line.session == nullptr) {
-    why = "libssh could not start";
-    return exitNoConnection;
-  }
-  const long timeout = timeoutSeconds;
-  const int no = 0;
-  ssh_options_set(line.session, SSH_OPTIONS_HOST, host.c_str());
-  ssh_options_set(line.session, SSH_OPTIONS_PORT, &port);
-  ssh_options_set(line.session, SSH_OPTIONS_USER, login.user.empty() ? "guest" : login.user.c_str());
-  ssh_options_set(line.session, SSH_OPTIONS_TIMEOUT, &timeout);
-  // Pelko's own known hosts and nothing of the user's ssh set-up: no ~/.ssh/config, no agent.
-  ssh_options_set(line.session, SSH_OPTIONS_PROCESS_CONFIG, &no);
-  ssh_options_set(line.session, SSH_OPTIONS_KNOWNHOSTS, login.knownHosts.c_str());
-  ssh_options_set(line.session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
-  // The connection and the key exchange without blocking, so that the deadline and a stop
-  // signal end them; what follows blocks, within the session's timeout.
-  ssh_set_blocking(line.session, 0);
-  const long long deadline = monotonicMilliseconds() + timeoutSeconds * 1000LL;
-  int connected = SSH_AGAIN;
-  while ((connected = ssh_connect(line.session)) == SSH_AGAIN && !stopRequested && monotonicMilliseconds() < deadline) {
-    const bool writing = (ssh_get_poll_flags(line.session) & SSH_WRITE_PENDING) != 0;
-    waitOn(line, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), connectSliceMs);
-  }
-  ssh_set_blocking(line.session, 1);
-  if (connected != SSH_OK) {
-    why = stopRequested         ? "Pelko was told to stop"
-          : connected == SSH_AGAIN ? "No answer within " + std::to_string(timeoutSeconds) + " seconds"
-                                 : ssh_get_error(line.session);
-    return exitNoConnection;
-  }
-  int result = checkHostKey(line, host, port, login, why);
-  if (result == exitSuccess && !login.trusting) result = logIn(line, login, why);
-  if (result == exitSuccess && !login.trusting) result = openShell(line, why);
-  return result;
+SshLine& sshOf(const Stream& stream) { return *static_cast<SshLine*>(stream.state.get()); }
+
+long readSome(Stream& stream, char* into, size_t most) {
+  const SshLine& line = sshOf(stream);
+  const int got = ssh_channel_read_nonblocking(line.channel, into, static_cast<uint32_t>(std::min<size_t>(most, 16384)), 0);
+  if (got > 0) return got;
+  return got == SSH_ERROR || ssh_channel_is_eof(line.channel) || ssh_channel_is_closed(line.channel) ? -1 : 0;
 }
 
-bool sshTrustKey(SshLine& line, std::string& why) {
-  if (ssh_session_update_known_hosts(line.session) == SSH_OK) return true;
-  why = ssh_get_error(line.session);
-  return false;
-}
-
-ReadResult sshRead(SshLine& line, std::string& data, int timeoutMs) {
-  const long long deadline = monotonicMilliseconds() + timeoutMs;
-  for (;;) {
-    if (line.closed) return ReadResult::closed;
-    char bytes[16384];
-    const int got = ssh_channel_read_nonblocking(line.channel, bytes, sizeof bytes, 0);
-    if (got > 0) {
-      data.append(bytes, static_cast<size_t>(got));
-      return ReadResult::data;
-    }
-    if (got == SSH_ERROR || ssh_channel_is_eof(line.channel) || ssh_channel_is_closed(line.channel)) {
-      line.closed = true;
-      return ReadResult::closed;
-    }
-    const long long left = deadline - monotonicMilliseconds();
-    if (left <= 0 || stopRequested) return ReadResult::timeout;
-    waitOn(line, POLLIN, static_cast<int>(std::min<long long>(left, sliceMs)));
-  }
-}
-
-long sshSendSome(SshLine& line, std::string_view bytes) {
-  if (line.closed) return -1;
+long writeSome(Stream& stream, std::string_view bytes) {
+  const SshLine& line = sshOf(stream);
   ssh_channel_poll(line.channel, 0);  // takes in the board's window adjustments
   const int written = ssh_channel_write(line.channel, bytes.data(), static_cast<uint32_t>(std::min<size_t>(bytes.size(), 1 << 20)));
-  if (written == SSH_ERROR) {
-    line.closed = true;
-    return -1;
-  }
-  return written;
+  return written == SSH_ERROR ? -1 : written;
 }
 
-WriteResult sshWrite(SshLine& line, std::string_view data, int timeoutMs) {
-  const long long deadline = monotonicMilliseconds() + timeoutMs;
-  while (!data.empty()) {
-    if (stopRequested) return WriteResult::stopped;
-    const long sent = sshSendSome(line, data);
-    if (sent < 0) return WriteResult::closed;
-    data.remove_prefix(static_cast<size_t>(sent));
-    if (data.empty()) break;
-    const long long left = deadline - monotonicMilliseconds();
-    if (left <= 0) return WriteResult::timeout;
-    waitOn(line, POLLIN, static_cast<int>(std::min<long long>(left, sliceMs)));
-  }
-  ssh_blocking_flush(line.session, sliceMs);
-  return WriteResult::sent;
-}
+bool hasBuffered(Stream& stream) { return ssh_channel_poll(sshOf(stream).channel, 0) != 0; }
 
-void sshClose(SshLine& line) {
+void flush(Stream& stream) { ssh_blocking_flush(sshOf(stream).session, 250); }
+
+void closeSession(Stream& stream) {
+  SshLine& line = sshOf(stream);
   if (line.channel != nullptr) {
     ssh_channel_close(line.channel);
     ssh_channel_free(line.channel);
@@ -261,11 +192,81 @@ void sshClose(SshLine& line) {
     ssh_disconnect(line.session);
     ssh_free(line.session);
   }
-  line.channel = nullptr;
-  line.session = nullptr;
-  line.closed = true;
+  line = SshLine{};
+  if (stream.socket >= 0) close(stream.socket);  // libssh leaves a socket it was handed open
 }
 
-int sshDescriptor(const SshLine& line) { return line.session == nullptr ? -1 : ssh_get_fd(line.session); }
+constexpr StreamOps sshOps{readSome, writeSome, hasBuffered, flush, closeSession, POLLIN};
 
-bool sshHasBuffered(SshLine& line) { return !line.closed && ssh_channel_poll(line.channel, 0) != 0; }
+// The key exchange on the connected socket, by the deadline; false with the reason.
+bool exchangeKeys(SshLine& line, long long deadline, int timeoutSeconds, std::string& why) {
+  // Without blocking, so that the deadline and a stop signal end it; what follows blocks,
+  // within the session's timeout.
+  ssh_set_blocking(line.session, 0);
+  int connected = SSH_AGAIN;
+  while ((connected = ssh_connect(line.session)) == SSH_AGAIN && !stopRequested && monotonicMilliseconds() < deadline) {
+    const bool writing = (ssh_get_poll_flags(line.session) & SSH_WRITE_PENDING) != 0;
+    waitOn(line, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), connectSliceMs);
+  }
+  ssh_set_blocking(line.session, 1);
+  if (connected == SSH_OK) return true;
+  why = stopRequested              ? "Pelko was told to stop"
+        : connected == SSH_AGAIN ? "No answer within " + std::to_string(timeoutSeconds) + " seconds"
+                                 : ssh_get_error(line.session);
+  return false;
+}
+
+// A known-hosts file larger than libssh reads whole is refused by name; exitSuccess if not.
+int knownHostsReadable(const ConnectOptions& login, std::string& why) {
+  struct stat known;
+  if (stat(login.knownHosts.c_str(), &known) != 0 || known.st_size <= knownHostsMost) return exitSuccess;
+  why = "the host-key file " + login.knownHostsShown + " holds " + std::to_string(known.st_size) + " bytes, more than the " +
+        std::to_string(knownHostsMost >> 20) + " MB that Pelko reads; take out the lines of boards you no longer call";
+  return exitConfigError;
+}
+
+// Connects, checks the host key and (unless trusting) logs in and opens the channel; the exit
+// code, with the reason in why: 3 no connection, 6 login refused, 9 a key file or HOSTKEYS
+// file that cannot be used, 11 a host key that is not trusted.
+int connectSsh(Link& link, const BoardAddress& address, const ConnectOptions& login, int timeoutSeconds, std::string& why) {
+  if (const int result = knownHostsReadable(login, why); result != exitSuccess) return result;
+  const long long deadline = monotonicMilliseconds() + timeoutSeconds * 1000LL;
+  Stream tcp;
+  if (!tcpConnect(tcp, address.host, address.port, deadline, timeoutSeconds, why)) return exitNoConnection;
+  auto line = std::make_shared<SshLine>();
+  line->session = ssh_new();
+  if (line->session == nullptr) {
+    streamClose(tcp);
+    why = "libssh could not start";
+    return exitNoConnection;
+  }
+  // The stream closes the socket from here on.
+  link.stream = Stream{&sshOps, tcp.socket, line, true};
+  const long timeout = timeoutSeconds;
+  const int no = 0;
+  ssh_options_set(line->session, SSH_OPTIONS_FD, &tcp.socket);
+  ssh_options_set(line->session, SSH_OPTIONS_HOST, address.host.c_str());
+  ssh_options_set(line->session, SSH_OPTIONS_PORT, &address.port);
+  ssh_options_set(line->session, SSH_OPTIONS_USER, login.user.empty() ? "guest" : login.user.c_str());
+  ssh_options_set(line->session, SSH_OPTIONS_TIMEOUT, &timeout);
+  // Pelko's own known hosts and nothing of the user's ssh set-up: no ~/.ssh/config, no agent.
+  ssh_options_set(line->session, SSH_OPTIONS_PROCESS_CONFIG, &no);
+  ssh_options_set(line->session, SSH_OPTIONS_KNOWNHOSTS, login.knownHosts.c_str());
+  ssh_options_set(line->session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+  if (!exchangeKeys(*line, deadline, timeoutSeconds, why)) return exitNoConnection;
+  int result = checkHostKey(*line, link.hostKey, address.host, address.port, login, why);
+  if (result == exitSuccess && !login.trusting) result = logIn(*line, login, why);
+  if (result == exitSuccess && !login.trusting) result = openShell(*line, why);
+  link.stream.closed = result != exitSuccess || login.trusting;
+  return result;
+}
+
+bool trustKey(Link& link, std::string& why) {
+  const SshLine& line = sshOf(link.stream);
+  if (ssh_session_update_known_hosts(line.session) == SSH_OK) return true;
+  why = ssh_get_error(line.session);
+  return false;
+}
+}  // namespace
+
+extern const Transport sshTransport{"ssh://", 22, true, connectSsh, trustKey};

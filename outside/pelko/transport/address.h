@@ -1,0 +1,16 @@
+// Where a board is: its ADDRESS= as "host[:port]" (telnet), or a transport's scheme before it
+// ("ssh://host[:port]"), an IPv6 host in brackets; read once, when PELKO.CFG is.
+#pragma once
+#include <string>
+#include <string_view>
+
+struct Transport;
+
+struct BoardAddress {
+  const Transport* transport = nullptr;  // null until an address is parsed
+  std::string host;
+  int port = 0;
+};
+
+// False (and parsed left empty) for a bad address.
+bool parseBoardAddress(std::string_view address, BoardAddress& parsed);

@@ -1,0 +1,169 @@
+// What every stream under a board's line must do, checked for each kind alike: the bytes a
+// board sends are all shown to a relay that reads only when a poll or hasBuffered says so,
+// writes take what they can and give up at their deadline, a read with nothing coming waits
+// its time and no longer, a hang-up is seen, and close lets the descriptor go.
+//
+// TCP runs against a loopback socket of the test's own. SSH runs against a real sshd when the
+// server test that starts one says where (CONTRACT_BOARD, the board's number in the PELKO.CFG
+// of the current directory, and CONTRACT_PASSWORD); otherwise it is skipped.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/clock.h"
+#include "session.h"
+#include "settings.h"
+#include "transport/link.h"
+#include "transport/tcp_stream.h"
+
+namespace {
+// The other end of a stream, as each kind's test drives it.
+struct Board {
+  std::function<void(size_t)> sends;  // sends so many bytes 'y'
+  std::function<void()> stopsReading;
+  std::function<void()> hangsUp;
+};
+
+// Reads in small pieces, as a relay does: only when a poll of the socket or hasBuffered shows
+// bytes. Every 'y' must come without a wait of more than two seconds.
+void everyByteIsShown(Stream& stream, Board& board) {
+  constexpr size_t count = 300000;
+  board.sends(count);
+  size_t seen = 0;
+  long long quietSince = monotonicMilliseconds();
+  while (seen < count && monotonicMilliseconds() - quietSince < 2000) {
+    pollfd readable{stream.socket, POLLIN, 0};
+    if (!stream.ops->hasBuffered(stream) && poll(&readable, 1, 100) <= 0) continue;
+    char piece[100];
+    long got = 0;
+    ASSERT_NE(streamRead(stream, piece, sizeof piece, got, 0), ReadResult::closed);
+    for (long i = 0; i < got; ++i) seen += piece[i] == 'y';
+    if (got > 0) quietSince = monotonicMilliseconds();
+  }
+  EXPECT_EQ(seen, count) << "bytes that came were neither polled nor shown as buffered";
+}
+
+void writesArePartialAndKeepTheirDeadline(Stream& stream, Board& board) {
+  board.stopsReading();
+  const std::string lots(64 << 20, 'w');
+  const long taken = stream.ops->writeSome(stream, lots);
+  EXPECT_GE(taken, 0);
+  EXPECT_LT(taken, static_cast<long>(lots.size())) << "a board that does not read took everything";
+  const long long started = monotonicMilliseconds();
+  EXPECT_EQ(streamWrite(stream, lots, 1000), WriteResult::timeout);
+  const long long took = monotonicMilliseconds() - started;
+  EXPECT_GE(took, 1000);
+  EXPECT_LT(took, 1800);
+}
+
+void readsKeepTheirDeadline(Stream& stream) {
+  char piece[100];
+  long got = 0;
+  // What the board says on its own at the start (a prompt) is read first.
+  while (streamRead(stream, piece, sizeof piece, got, 500) == ReadResult::data) {
+  }
+  const long long started = monotonicMilliseconds();
+  EXPECT_EQ(streamRead(stream, piece, sizeof piece, got, 700), ReadResult::timeout);
+  const long long took = monotonicMilliseconds() - started;
+  EXPECT_GE(took, 700);
+  EXPECT_LT(took, 1200);
+}
+
+void aHangUpIsSeenAndCloseLetsGo(Stream& stream, Board& board) {
+  board.hangsUp();
+  char piece[4096];
+  long got = 0;
+  ReadResult result = ReadResult::data;
+  const long long started = monotonicMilliseconds();
+  while (result != ReadResult::closed && monotonicMilliseconds() - started < 5000) {
+    result = streamRead(stream, piece, sizeof piece, got, 500);
+  }
+  EXPECT_EQ(result, ReadResult::closed);
+  EXPECT_TRUE(stream.closed);
+  const int socket = stream.socket;
+  streamClose(stream);
+  EXPECT_EQ(fcntl(socket, F_GETFD), -1) << "close left the socket open";
+  EXPECT_EQ(stream.socket, -1);
+}
+
+// A loopback listener of the test's own and a TCP stream connected to it; peer is the board's
+// end.
+void tcpPair(Stream& stream, int& peer) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::string why;
+  ASSERT_TRUE(tcpConnect(stream, "127.0.0.1", ntohs(address.sin_port), monotonicMilliseconds() + 5000, 5, why)) << why;
+  peer = accept(listener, nullptr, nullptr);
+  close(listener);
+}
+
+TEST(StreamContract, Tcp) {
+  Stream stream;
+  int peer = -1;
+  tcpPair(stream, peer);
+  std::thread sender;
+  Board board{[&](size_t count) {
+                sender = std::thread([peer, count] {
+                  const std::string bytes(count, 'y');
+                  for (size_t at = 0; at < bytes.size();) {
+                    const ssize_t sent = send(peer, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+                    if (sent <= 0) return;
+                    at += static_cast<size_t>(sent);
+                  }
+                });
+              },
+              [] {}, [&] { shutdown(peer, SHUT_RDWR); }};
+  readsKeepTheirDeadline(stream);
+  everyByteIsShown(stream, board);
+  sender.join();
+  writesArePartialAndKeepTheirDeadline(stream, board);
+  aHangUpIsSeenAndCloseLetsGo(stream, board);
+  close(peer);
+}
+
+TEST(StreamContract, Ssh) {
+  const char* number = std::getenv("CONTRACT_BOARD");
+  const char* password = std::getenv("CONTRACT_PASSWORD");
+  if (number == nullptr || password == nullptr) GTEST_SKIP() << "run by the test against a real sshd";
+  Settings settings;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(loadSettings(settings, errors));
+  const PhoneBookEntry* entry = findBoard(settings, number);
+  ASSERT_NE(entry, nullptr);
+  // Each check on a call of its own: the shell's commands are the board's part.
+  const auto called = [&](Link& link) {
+    std::string why;
+    ASSERT_EQ(linkConnect(link, entry->location, connectOptions(settings, *entry, password, ""), 10, why), 0) << why;
+  };
+  const auto command = [](Link& link, const std::string& text) {
+    ASSERT_EQ(streamWrite(link.stream, text + "\r", 5000), WriteResult::sent);
+  };
+  Link link;
+  Board board{[&](size_t count) { command(link, "head -c " + std::to_string(count) + " /dev/zero | tr '\\000' '\\171'"); },
+              [&] { command(link, "sleep 30"); }, [&] { command(link, "exit"); }};
+  called(link);
+  readsKeepTheirDeadline(link.stream);
+  everyByteIsShown(link.stream, board);
+  aHangUpIsSeenAndCloseLetsGo(link.stream, board);
+  Link writer;
+  called(writer);
+  Board stuck{nullptr, [&] { command(writer, "sleep 30"); }, nullptr};
+  readsKeepTheirDeadline(writer.stream);
+  writesArePartialAndKeepTheirDeadline(writer.stream, stuck);
+  linkClose(writer);
+}
+}  // namespace

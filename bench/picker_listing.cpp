@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "memory.h"
-#include "platform/dos_paths.h"
-#include "platform/key_codes.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/terminal/key_codes.h"
 #include "support/headless.h"
 #include "toolkit/file_picker.h"
 

@@ -85,7 +85,7 @@ std::string constantName(const std::string& name) {
 bool writeConstants(const char* path, const std::vector<Topic>& topics) {
   std::ofstream out(path, std::ios::trunc);
   out << "// Written by build_help from the help source: every help category by its name.\n"
-         "#pragma once\n\n#include \"platform/help_category.h\"\n\n";
+         "#pragma once\n\n#include \"platform/windows/help_category.h\"\n\n";
   for (const Topic& topic : topics) out << "constexpr HelpCategory " << constantName(topic.name) << " = " << topic.number << ";\n";
   return static_cast<bool>(out);
 }

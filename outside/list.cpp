@@ -20,8 +20,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/cp437.h"
+#include "platform/dos/dos_paths.h"
 
 namespace {
 // CP437 text as UTF-8, a piece at a time: line ends become line feeds (a CR LF split between

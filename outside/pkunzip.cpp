@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/dos_paths.h"
-#include "platform/programs.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/programs/programs.h"
 
 int main(int argc, char** argv) {
   const std::string option = argc == 3 ? argv[1] : "";

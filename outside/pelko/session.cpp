@@ -6,7 +6,7 @@
 
 #include "files/downloads.h"
 #include "exit_codes.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "script/call.h"
 #include "script/script.h"
 #include "files/secrets.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "files/text_file.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "transport/transport.h"
 
 namespace {

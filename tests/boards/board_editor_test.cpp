@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "boards/board_file.h"
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"

@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "files/credits_image.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/screen_state.h"
-#include "platform/window.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/windows/screen_state.h"
+#include "platform/windows/window.h"
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"

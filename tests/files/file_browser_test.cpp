@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "boards/config_file.h"
-#include "platform/key_codes.h"
-#include "platform/window.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/window.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
 #include "toolkit/operation.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/programs.h"
+#include "platform/programs/programs.h"
 #include "runs/attempts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos_names.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_wildcards.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/dos/dos_wildcards.h"
 #include "work_directory.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
-#include "platform/window.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/window.h"
 #include "support/headless.h"
 #include "toolkit/field_mask.h"
 #include "toolkit/form.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/key_codes.h"
-#include "platform/window.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/window.h"
 #include "support/headless.h"
 #include "toolkit/help.h"
 #include "toolkit/help_file.h"

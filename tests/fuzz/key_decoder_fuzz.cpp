@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/key_codes.h"
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 std::vector<int> decodeInChunks(const uint8_t* data, size_t size, size_t seed) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "transport/host_keys.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "script/script.h"
 #include "files/secrets.h"
 #include "settings.h"

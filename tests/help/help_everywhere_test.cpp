@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 #include "support/headless.h"
 #include "support/program_test.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "files/transcript.h"
 
 void PelkoTest::SetUp() {

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
+#include "platform/terminal/clock.h"
 #include "session.h"
 #include "settings.h"
 #include "transport/link.h"

@@ -1,5 +1,5 @@
 // The monochrome mapping and the colour swap of text attributes.
-#include "platform/attributes.h"
+#include "platform/windows/attributes.h"
 
 #include <gtest/gtest.h>
 

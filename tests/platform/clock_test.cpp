@@ -1,5 +1,5 @@
 // The time of day and the wake-up for the next second come from one reading of one clock.
-#include "platform/clock.h"
+#include "platform/terminal/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The DOS view of host directories: 8.3 names and aliases, resolution, drives and searches.
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <map>
 #include <set>
 
-#include "platform/dos_files.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_search.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/dos/dos_search.h"
 #include "support/program_test.h"
 
 namespace {

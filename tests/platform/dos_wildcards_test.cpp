@@ -1,5 +1,5 @@
 // DOS wildcard rules.
-#include "platform/dos_wildcards.h"
+#include "platform/dos/dos_wildcards.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "platform/cp437.h"
-#include "platform/frame_writer.h"
-#include "platform/key_codes.h"
+#include "platform/dos/cp437.h"
+#include "platform/terminal/frame_writer.h"
+#include "platform/terminal/key_codes.h"
 #include "support/headless.h"
 #include "support/program_test.h"
 

@@ -1,5 +1,5 @@
 // The bytes the terminal writer sends for changes of the cell array.
-#include "platform/frame_writer.h"
+#include "platform/terminal/frame_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Byte strings from terminals to BIOS key codes.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "platform/terminal/key_codes.h"
 
 namespace {
 std::vector<int> decode(const std::string& bytes, bool timeout = true) {

@@ -1,14 +1,14 @@
 // The key reader: hot keys, the key queue, the idle action, the timed wait and the answers.
-#include "platform/keyboard.h"
-#include "platform/screen_state.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/windows/screen_state.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/key_codes.h"
-#include "platform/screen.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/terminal/clock.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/status.h"
+#include "platform/windows/window.h"
 #include "support/headless.h"
 #include "support/screen_text.h"
 

@@ -1,13 +1,13 @@
 // Toolkit menus driven by scripted keys: bar movement, hot letters, actions and statuses.
-#include "platform/menu.h"
-#include "platform/screen_state.h"
+#include "platform/windows/menu.h"
+#include "platform/windows/screen_state.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/help_category.h"
-#include "platform/key_codes.h"
-#include "platform/screen.h"
-#include "platform/status.h"
+#include "platform/windows/help_category.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/status.h"
 #include "support/headless.h"
 #include "support/screen_text.h"
 

@@ -1,16 +1,16 @@
 // The pick list: column layout, scrolling, keys and results.
-#include "platform/pick_list.h"
-#include "platform/screen_state.h"
+#include "platform/windows/pick_list.h"
+#include "platform/windows/screen_state.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/status.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/status.h"
 #include "support/headless.h"
 #include "support/screen_text.h"
 

@@ -1,5 +1,5 @@
 // The command interpreter: parsing, path translation, lookup, running, and hostile names.
-#include "platform/programs.h"
+#include "platform/programs/programs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "support/headless.h"
 #include "support/program_test.h"
 

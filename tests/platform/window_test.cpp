@@ -1,12 +1,12 @@
 // Windows on the headless screen: borders, titles, shadows, stacking, resizing and text.
-#include "platform/screen_state.h"
-#include "platform/window.h"
+#include "platform/windows/screen_state.h"
+#include "platform/windows/window.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/help_category.h"
-#include "platform/screen.h"
-#include "platform/status.h"
+#include "platform/windows/help_category.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/status.h"
 #include "support/screen_text.h"
 
 namespace {

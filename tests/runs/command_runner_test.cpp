@@ -7,9 +7,9 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
-#include "platform/key_codes.h"
-#include "platform/screen.h"
-#include "platform/screen_state.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/screen_state.h"
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"

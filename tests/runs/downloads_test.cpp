@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "boards/board_file.h"
-#include "platform/key_codes.h"
-#include "platform/screen_state.h"
-#include "platform/window.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/screen_state.h"
+#include "platform/windows/window.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
 #include "support/headless.h"

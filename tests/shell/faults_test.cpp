@@ -13,9 +13,9 @@
 
 #include "boards/board_file.h"
 #include "boards/board_list.h"
-#include "platform/key_codes.h"
-#include "platform/programs.h"
-#include "platform/window.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/programs/programs.h"
+#include "platform/windows/window.h"
 #include "runs/command_runner.h"
 #include "shell/main_menu.h"
 #include "support/headless.h"

@@ -1,11 +1,11 @@
 // The program as a user first meets it: start-up, the main screen, the main menu and the exit.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/key_codes.h"
-#include "platform/screen.h"
-#include "platform/screen_state.h"
-#include "platform/window.h"
+#include "platform/terminal/clock.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/screen_state.h"
+#include "platform/windows/window.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"
 #include "support/headless.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <deque>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/console_driver.h"
-#include "platform/key_codes.h"
-#include "platform/screen.h"
-#include "platform/screen_state.h"
+#include "platform/terminal/clock.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/console_driver.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/screen_state.h"
 
 namespace {
 struct ScriptedKey {

@@ -4,7 +4,7 @@
 #pragma once
 #include <initializer_list>
 
-#include "platform/screen.h"
+#include "platform/windows/screen.h"
 #include <string>
 #include <string_view>
 

@@ -17,7 +17,7 @@
 #include "boards/board_file.h"
 #include "boards/board_list.h"
 #include "boards/config_file.h"
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "runs/attempts.h"
 #include "shell/main_menu.h"
 #include "shell/start_up.h"

@@ -1,14 +1,14 @@
 // Reading the headless screen back for assertions.
 #include "support/screen_text.h"
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/help_category.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/screen_state.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/terminal/console.h"
+#include "platform/dos/cp437.h"
+#include "platform/windows/help_category.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/screen_state.h"
+#include "platform/windows/status.h"
+#include "platform/windows/window.h"
 #include "support/headless.h"
 
 std::string cellsText(const ScreenCells& cells, int row, int left, int right) {

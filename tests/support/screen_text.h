@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/attributes.h"
-#include "platform/screen.h"
+#include "platform/windows/attributes.h"
+#include "platform/windows/screen.h"
 
 // Columns left to right of one row, as the user would read them.
 std::string screenText(int row, int left = 0, int right = 79);

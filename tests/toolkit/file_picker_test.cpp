@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "platform/dos_paths.h"
-#include "platform/key_codes.h"
-#include "platform/status.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/status.h"
 #include "support/headless.h"
 #include "support/program_test.h"
 

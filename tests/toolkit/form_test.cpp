@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/help_category.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/screen_state.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/windows/help_category.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/screen_state.h"
+#include "platform/windows/status.h"
+#include "platform/windows/window.h"
 #include "support/headless.h"
 #include "support/screen_text.h"
 

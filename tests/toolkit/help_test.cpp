@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "platform/key_codes.h"
-#include "platform/menu.h"
-#include "platform/screen_state.h"
-#include "platform/status.h"
-#include "platform/window.h"
+#include "platform/terminal/key_codes.h"
+#include "platform/windows/menu.h"
+#include "platform/windows/screen_state.h"
+#include "platform/windows/status.h"
+#include "platform/windows/window.h"
 #include "support/headless.h"
 #include "support/program_test.h"
 #include "toolkit/form.h"

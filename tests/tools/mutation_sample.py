@@ -17,8 +17,8 @@ build = os.path.abspath(sys.argv[1])
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 40
 seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 
-kestrin_files = ["platform/dos_names.cpp", "platform/dos_paths.cpp", "platform/dos_wildcards.cpp",
-                 "platform/frame_writer.cpp", "platform/key_decoder.cpp", "toolkit/form_editing.cpp",
+kestrin_files = ["platform/dos/dos_names.cpp", "platform/dos/dos_paths.cpp", "platform/dos/dos_wildcards.cpp",
+                 "platform/terminal/frame_writer.cpp", "platform/terminal/key_decoder.cpp", "toolkit/form_editing.cpp",
                  "toolkit/field_mask.cpp", "toolkit/help_file.cpp", "runs/attempts.cpp", "boards/board_file.cpp",
                  "boards/board_list.cpp", "files/upload_list.cpp", "files/file_browser.cpp", "shell/start_up.cpp"]
 pelko_files = ["outside/pelko/script/script.cpp", "outside/pelko/settings.cpp", "outside/pelko/files/secrets.cpp",

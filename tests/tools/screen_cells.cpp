@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/screen_state.h"
+#include "platform/windows/screen.h"
+#include "platform/windows/screen_state.h"
 #include "shell/start_up.h"
 #include "support/headless.h"
 

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "exit_codes.h"
-#include "platform/dos_paths.h"
-#include "platform/programs.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/programs/programs.h"
 #include "script/script.h"
 #include "files/secrets.h"
 #include "settings.h"

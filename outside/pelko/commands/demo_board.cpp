@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "exit_codes.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_wildcards.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/dos/dos_wildcards.h"
 #include "settings.h"
 #include "files/transcript.h"
 #include "files/upload_list.h"

@@ -12,10 +12,10 @@
 #include <map>
 #include <set>
 
-#include "platform/ascii.h"
-#include "platform/dos_paths.h"
-#include "platform/dos_wildcards.h"
-#include "platform/host_files.h"
+#include "platform/dos/ascii.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/dos/dos_wildcards.h"
+#include "platform/dos/host_files.h"
 #include "exit_codes.h"
 #include "files/transcript.h"
 #include "files/work_files.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "files/text_file.h"
 
 namespace {

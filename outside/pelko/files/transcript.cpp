@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/dos_paths.h"
-#include "platform/utf8.h"
+#include "platform/dos/dos_paths.h"
+#include "platform/terminal/utf8.h"
 
 namespace {
 constexpr long logLimit = 256 * 1024;

@@ -1,6 +1,6 @@
 #include "files/upload_list.h"
 
-#include "platform/dos_paths.h"
+#include "platform/dos/dos_paths.h"
 #include "files/text_file.h"
 
 bool readUploadList(const std::string& listDos, std::vector<std::string>& paths) {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/dos_files.h"
-#include "platform/host_files.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/host_files.h"
 #include "files/text_file.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "exit_codes.h"
 #include "files/transcript.h"
 #include "files/work_files.h"
-#include "platform/clock.h"
-#include "platform/host_files.h"
+#include "platform/terminal/clock.h"
+#include "platform/dos/host_files.h"
 #include "stop_signals.h"
 #include "zmodem/zmodem.h"
 

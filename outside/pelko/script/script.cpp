@@ -68,26 +68,34 @@ bool secondsWord(const std::string& word, int& seconds) {
   return seconds >= 1 && seconds <= 3600;
 }
 
-// Checks a step's words against its form: "t" a text, "T" an optional text, "n" seconds, "s"
-// optional seconds, "-" a word already read (on's send or fail), "f" a failure kind.
+// Each step's words, as a form: "t" a text, "T" an optional text, "n" seconds, "s" optional
+// seconds, "-" a word already read (on's send or fail), "f" a failure kind. A new step is a row.
+struct StepForm {
+  std::string_view verb, second;  // second: the word that tells on's two kinds apart
+  StepKind kind;
+  std::string_view form;
+};
+constexpr StepForm stepForms[] = {
+    {"timeout", "", StepKind::timeout, "n"},     {"wait", "", StepKind::wait, "ts"},
+    {"send", "", StepKind::send, "t"},           {"capture", "", StepKind::capture, "tts"},
+    {"zreceive", "", StepKind::zreceive, "T"},   {"zsend", "", StepKind::zsend, ""},
+    {"on", "send", StepKind::onSend, "t-t"},     {"on", "fail", StepKind::onFail, "t-f"},
+};
+
+// Checks a step's words against its form.
 bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& quoted, Step& step, std::string& why) {
   const std::string& verb = words[0];
-  std::string form;
-  if (verb == "timeout") step.kind = StepKind::timeout, form = "n";
-  else if (verb == "wait") step.kind = StepKind::wait, form = "ts";
-  else if (verb == "send") step.kind = StepKind::send, form = "t";
-  else if (verb == "capture") step.kind = StepKind::capture, form = "tts";
-  else if (verb == "zreceive") step.kind = StepKind::zreceive, form = "T";
-  else if (verb == "zsend") step.kind = StepKind::zsend, form = "";
-  else if (verb == "on" && words.size() >= 3 && words[2] == "send") step.kind = StepKind::onSend, form = "t-t";
-  else if (verb == "on" && words.size() >= 3 && words[2] == "fail") step.kind = StepKind::onFail, form = "t-f";
-  else if (verb == "on") {
-    why = "on needs: on \"TEXT\" send \"REPLY\", or on \"TEXT\" fail busy|refused|missing";
-    return false;
-  } else {
-    why = "unknown step \"" + quotedPart(verb) + "\"";
+  const StepForm* found = nullptr;
+  for (const StepForm& row : stepForms) {
+    if (verb == row.verb && (row.second.empty() || (words.size() >= 3 && words[2] == row.second))) found = &row;
+  }
+  if (found == nullptr) {
+    why = verb == "on" ? "on needs: on \"TEXT\" send \"REPLY\", or on \"TEXT\" fail busy|refused|missing"
+                       : "unknown step \"" + quotedPart(verb) + "\"";
     return false;
   }
+  step.kind = found->kind;
+  const std::string_view form = found->form;
   size_t w = 1;
   int texts = 0;
   for (const char part : form) {

@@ -1,6 +1,6 @@
 #include "transport/link.h"
 
-#include "platform/clock.h"
+#include "platform/terminal/clock.h"
 #include "stop_signals.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "files/secrets.h"
 #include "files/text_file.h"
 #include "files/transcript.h"
-#include "platform/clock.h"
+#include "platform/terminal/clock.h"
 #include "stop_signals.h"
 #include "transport/host_keys.h"
 #include "transport/link.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "platform/terminal/clock.h"
 #include "stop_signals.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "platform/terminal/clock.h"
 #include "stop_signals.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "exit_codes.h"
-#include "platform/clock.h"
+#include "platform/terminal/clock.h"
 #include "transport/tcp_stream.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <map>
 
-#include "platform/clock.h"
-#include "platform/host_files.h"
-#include "platform/programs.h"
+#include "platform/terminal/clock.h"
+#include "platform/dos/host_files.h"
+#include "platform/programs/programs.h"
 #include "stop_signals.h"
 #include "files/transcript.h"
 #include "zmodem/transfer_end.h"

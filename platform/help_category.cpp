@@ -1,4 +1,0 @@
-// The current help category, shared by the windows and the toolkit components.
-#include "platform/help_category.h"
-
-HelpCategory currentHelpCategory = 0;

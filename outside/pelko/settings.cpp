@@ -235,9 +235,9 @@ const PhoneBookEntry* findBoard(const Settings& settings, const std::string& num
 void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors) {
   const std::string where = std::string(settingsFile) + ":" + std::to_string(entry.line) + ": [" + entry.number + "] ";
   const Transport* transport = entry.location.transport;
-  if (entry.address.empty()) errors.push_back(where + "needs ADDRESS=host[:port] or ssh://host[:port]");
+  if (entry.address.empty()) errors.push_back(where + "needs ADDRESS=" + addressForms(" or "));
   else if (transport == nullptr)
-    errors.push_back(where + "ADDRESS=" + quotedPart(entry.address) + " is not host[:port] nor ssh://host[:port]" +
+    errors.push_back(where + "ADDRESS=" + quotedPart(entry.address) + " is not " + addressForms(" nor ") +
                      (bareIpv6(entry.address) ? " (an IPv6 address goes in brackets: [::1]:2323)" : ""));
   if (!entry.key.empty() && (transport == nullptr || !transport->logsIn)) errors.push_back(where + "KEY= is for SSH boards (ADDRESS=ssh://...)");
   if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + quotedPart(entry.key) + " was not found");

@@ -41,3 +41,12 @@ bool parseBoardAddress(std::string_view address, BoardAddress& parsed) {
   parsed = good ? read : BoardAddress{};
   return good;
 }
+
+std::string addressForms(std::string_view last) {
+  std::string forms;
+  const auto all = transports();
+  for (size_t i = 0; i < all.size(); ++i) {
+    forms += std::string(i == 0 ? "" : i + 1 == all.size() ? last : ", ") + std::string(all[i]->scheme) + "host[:port]";
+  }
+  return forms;
+}

@@ -12,5 +12,8 @@ struct BoardAddress {
   int port = 0;
 };
 
+// The forms an address takes, for a message: "host[:port] or ssh://host[:port]" with the
+// last joined by `last` (" or ", " nor ").
+std::string addressForms(std::string_view last);
 // False (and parsed left empty) for a bad address.
 bool parseBoardAddress(std::string_view address, BoardAddress& parsed);

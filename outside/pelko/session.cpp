@@ -100,6 +100,7 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   }
   if (const std::string lists = resolveExisting(settings.lists); !lists.empty()) removeStaleWork(lists);
   call.user = entry.user;
+  call.screen.utf8 = utf8Board(entry);
   if (usesPlaceholder(script, "{password}") || (entry.location.transport->logsIn && entry.key.empty())) {
     std::string why;
     if (!readPassword(settings.passwords, entry.number, call.password, why)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/text_file.h"
+#include "platform/dos/ascii.h"
 #include "platform/dos/dos_paths.h"
 #include "transport/transport.h"
 
@@ -18,6 +19,8 @@ bool plainDosName(const std::string& name) {
   return !stem.empty() && fits(stem, 8) && fits(extension, 3);
 }
 }  // namespace
+
+bool utf8Board(const PhoneBookEntry& entry) { return asciiUpperCase(entry.charset) == "UTF-8"; }
 
 std::string withBackslash(std::string directory) {
   if (!directory.empty() && directory.back() != '\\') directory += '\\';
@@ -95,6 +98,7 @@ const BoardSetting boardSettings[] = {
     {"KEY", &PhoneBookEntry::key, "C:\\PELKO\\EXAMPLE.KEY",
      "for SSH: a private key (yours alone) instead of the\r\n"
      ";                                  password"},
+    {"CHARSET", &PhoneBookEntry::charset, "CP437", "what its text is in: CP437, or UTF-8"},
 };
 
 // The keys of a table, for a message: "A, B, C".
@@ -131,7 +135,7 @@ PhoneBookEntry* newSection(Settings& settings, const std::string& line, int line
     errors.push_back(where + "the board " + number + " has a section already");
     return nullptr;
   }
-  settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", lineNumber, {}});
+  settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", "", lineNumber, {}});
   return &settings.phoneBook.back();
 }
 }  // namespace
@@ -241,6 +245,9 @@ void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::st
                      (bareIpv6(entry.address) ? " (an IPv6 address goes in brackets: [::1]:2323)" : ""));
   if (!entry.key.empty() && (transport == nullptr || !transport->logsIn)) errors.push_back(where + "KEY= is for SSH boards (ADDRESS=ssh://...)");
   if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + quotedPart(entry.key) + " was not found");
+  if (!entry.charset.empty() && !utf8Board(entry) && asciiUpperCase(entry.charset) != "CP437") {
+    errors.push_back(where + "CHARSET=" + quotedPart(entry.charset) + " is CP437 or UTF-8");
+  }
   if (entry.list.empty()) errors.push_back(where + "needs LIST=, the name its new-file list is saved under");
   else if (!plainDosName(entry.list)) errors.push_back(where + "LIST=" + quotedPart(entry.list) + " must be a plain 8.3 name such as NEWFILES.TXT");
   if (entry.script.empty()) {

@@ -16,6 +16,7 @@
 //   SCRIPT=C:\PELKO\EXAMPLE.SCR
 //   LIST=EXAMPLE.TXT
 //   KEY=C:\PELKO\BOARD.KEY   (an SSH board's private key, instead of a password)
+//   CHARSET=UTF-8   (what the board's text is in; CP437 when not given)
 //
 // Lines starting with ; or # are comments. Paths are DOS paths, as Kestrin names files.
 #pragma once
@@ -30,6 +31,7 @@ constexpr const char* settingsFile = "PELKO.CFG";
 struct PhoneBookEntry {
   std::string number, address, user, script, list;
   std::string key;  // KEY=, an SSH board's private key file (a DOS path), instead of a password
+  std::string charset;  // CHARSET=, what the board's text is in: CP437 (or empty) or UTF-8
   int line = 0;  // where its section starts
   BoardAddress location;  // ADDRESS= as read with the settings: no transport when it cannot be read
 };
@@ -59,6 +61,8 @@ bool loadBoardScript(const PhoneBookEntry& entry, Script& script, std::vector<st
 // Checks an entry in depth: its address, its list name, its script (read and parsed into
 // script) and the user name the script may need. Faults go to errors.
 void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors);
+// The board sends its text in UTF-8 (CHARSET=UTF-8).
+bool utf8Board(const PhoneBookEntry& entry);
 // A directory path with its closing backslash.
 std::string withBackslash(std::string directory);
 // The commented PELKO.CFG that "pelko config" starts from.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/downloads.h"
+#include "script/screen_text.h"
 #include "script/script.h"
 #include "transport/link.h"
 
@@ -18,6 +19,9 @@ struct Call {
   Link link;
   std::string pending;  // received and not yet consumed by a step
   std::string lastSeen;  // the end of what the board sent (raw), for a timeout's message
+  ScreenText screen;     // what the board's bytes show, fed as far as `fed` bytes of pending
+  size_t fed = 0;
+  std::string shownSince;  // the rows ended since the last match, each with an LF (bounded)
   std::vector<Trigger> triggers;
   int timeoutSeconds = 30;
   size_t listLimit = 0;

@@ -11,130 +11,18 @@
 #include "platform/terminal/clock.h"
 #include "platform/dos/host_files.h"
 #include "stop_signals.h"
+#include "script/waits.h"
 #include "zmodem/zmodem.h"
 
 namespace {
-// What a timeout quotes of the board's last words, and what is kept to cut that from.
-constexpr size_t lastSeenShown = 120, lastSeenKept = 4096;
 // What sz sends first: the start of its ZRQINIT header.
 constexpr char zmodemStart[] = "**\x18" "B00";
-
-// What an "on ... fail" text ends the call with: its exit code and the words that say so.
-struct FailureEnd {
-  int code;
-  const char* said;
-};
-FailureEnd failureEnd(Failure failure) {
-  switch (failure) {
-    case Failure::busy: return {exitBusy, "busy."};
-    case Failure::refused: return {exitLoginRefused, "login refused."};
-    default: return {exitFileMissing, "file missing."};
-  }
-}
-
-std::string expanded(const Call& call, std::string text) {
-  const std::pair<const char*, const std::string*> fills[] = {
-      {"{user}", &call.user}, {"{password}", &call.password}, {"{files}", &call.files}, {"{quotedfiles}", &call.quotedFiles}};
-  for (const auto& [name, value] : fills) {
-    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value->size())) {
-      text.replace(at, std::strlen(name), *value);
-    }
-  }
-  return text;
-}
-
-void consume(Call& call, size_t length, std::string* sink) {
-  if (sink != nullptr) sink->append(call.pending, 0, length);
-  call.lastSeen.append(call.pending, 0, length);
-  if (call.lastSeen.size() > lastSeenKept) call.lastSeen.erase(0, call.lastSeen.size() - lastSeenKept);
-  call.pending.erase(0, length);
-}
-
-// Sends the text within the call's timeout; the exit code, having said what went wrong.
-int sendToBoard(Call& call, std::string_view text) {
-  switch (linkWrite(call.link, text, call.timeoutSeconds * 1000)) {
-    case WriteResult::sent: return exitSuccess;
-    case WriteResult::stopped: say("Stopped."); return exitNoConnection;
-    case WriteResult::timeout:
-      say("The board took nothing that Pelko sent for " + std::to_string(call.timeoutSeconds) + " seconds.");
-      return exitScriptTimeout;
-    case WriteResult::closed: break;
-  }
-  say("The board hung up.");
-  return exitNoConnection;
-}
-
-// Waits until one of the targets comes, answering the standing "on" texts on the way. What is
-// passed over goes to sink when there is one (a capture), without the "on" texts. A timeout
-// names what was awaited: the first target, or `awaited` when it is given.
-int waitFor(Call& call, const std::vector<std::string>& targets, std::string* sink, int seconds, size_t& which,
-            const std::string& awaited = "") {
-  const long long deadline = monotonicMilliseconds() + seconds * 1000LL;
-  size_t longest = 1;
-  for (const std::string& t : targets) longest = std::max(longest, t.size());
-  for (const Trigger& t : call.triggers) longest = std::max(longest, t.text.size());
-  for (;;) {
-    size_t bestAt = std::string::npos, bestLength = 0;
-    int best = -1;  // a target's index, or -2 - a trigger's
-    for (size_t i = 0; i < targets.size(); ++i) {
-      const size_t at = call.pending.find(targets[i]);
-      if (at < bestAt) bestAt = at, bestLength = targets[i].size(), best = static_cast<int>(i);
-    }
-    for (size_t i = 0; i < call.triggers.size(); ++i) {
-      const size_t at = call.pending.find(call.triggers[i].text);
-      if (at < bestAt) bestAt = at, bestLength = call.triggers[i].text.size(), best = -2 - static_cast<int>(i);
-    }
-    if (best >= 0) {
-      consume(call, bestAt, sink);
-      consume(call, bestLength, nullptr);
-      which = static_cast<size_t>(best);
-      return exitSuccess;
-    }
-    if (best <= -2) {
-      const Trigger& trigger = call.triggers[static_cast<size_t>(-2 - best)];
-      consume(call, bestAt, sink);
-      consume(call, bestLength, nullptr);
-      if (trigger.failure != Failure::none) {
-        const FailureEnd end = failureEnd(trigger.failure);
-        say("The board sent \"" + shownText(trigger.text) + "\": " + end.said);
-        return end.code;
-      }
-      say("  on \"" + shownText(trigger.text) + "\": sent \"" + shownText(trigger.reply) + "\"");
-      if (const int sent = sendToBoard(call, expanded(call, trigger.reply)); sent != exitSuccess) return sent;
-      continue;
-    }
-    if (call.pending.size() >= longest) consume(call, call.pending.size() - (longest - 1), sink);
-    if (sink != nullptr && sink->size() > call.listLimit) {
-      say("The new-file list passed " + std::to_string(call.listLimit / 1024) +
-          " KB (LISTLIMIT= in PELKO.CFG) before \"" + shownText(targets[0]) + "\" came; the board may never end it.");
-      return exitOverLimit;
-    }
-    const long long left = deadline - monotonicMilliseconds();
-    const ReadResult read =
-        left > 0 ? linkRead(call.link, call.pending, static_cast<int>(std::min(left, 250LL))) : ReadResult::timeout;
-    if (stopRequested) {
-      say("Stopped.");
-      return exitNoConnection;
-    }
-    if (read == ReadResult::closed) {
-      say("The board hung up.");
-      return exitNoConnection;
-    }
-    if (read == ReadResult::timeout && left <= 0) {
-      consume(call, call.pending.size(), sink);
-      say("Timed out after " + std::to_string(seconds) + " seconds waiting for " +
-          (awaited.empty() ? "\"" + shownText(targets[0]) + "\"" : awaited) + ".");
-      say("The board last sent: \"" + shownText(maskedTail(call.lastSeen, lastSeenShown)) + "\"");
-      return exitScriptTimeout;
-    }
-  }
-}
 
 int receiveFiles(Call& call, const Step& step) {
   std::vector<std::string> targets{zmodemStart};
   if (!step.text.empty()) targets.push_back(step.text);
   size_t which = 0;
-  const int waited = waitFor(call, targets, nullptr, call.timeoutSeconds, which, "the board to start sending by ZMODEM");
+  const int waited = waitFor(call, targets, Matching::shown, nullptr, call.timeoutSeconds, which, "the board to start sending by ZMODEM");
   if (waited != exitSuccess) return waited;
   if (which == 1) {
     say("The board has nothing to send.");
@@ -159,6 +47,7 @@ int receiveFiles(Call& call, const Step& step) {
                                 call.transferIdleSeconds,
                                 [&rules](const std::string& name) { return offerRefusal(rules, name); }};
   const RelayReport report = relayZmodem(call.link, call.pending, transfer);
+  screenAfterTransfer(call);
   call.tooLarge.insert(call.tooLarge.end(), report.tooLarge.begin(), report.tooLarge.end());
   removeExecution(privateDirectory);
   const bool done = report.end == RelayEnd::done;
@@ -201,6 +90,7 @@ int sendFiles(Call& call) {
   transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
   for (const std::string& file : call.uploads) transfer.sendingBytes += hostFileSize(file);
   const RelayReport report = relayZmodem(call.link, call.pending, transfer);
+  screenAfterTransfer(call);
   if (report.end != RelayEnd::done) {
     say("The upload failed: " + report.why + ".");
     return exitTransferFailed;
@@ -215,8 +105,9 @@ int capture(Call& call, const Step& step) {
   const int seconds = step.seconds > 0 ? step.seconds : call.timeoutSeconds;
   size_t which = 0;
   std::string list;
-  int result = waitFor(call, {step.text}, nullptr, seconds, which);
-  if (result == exitSuccess) result = waitFor(call, {step.until}, &list, seconds, which);
+  const Matching matching = step.raw ? Matching::raw : Matching::shown;
+  int result = waitFor(call, {step.text}, matching, nullptr, seconds, which);
+  if (result == exitSuccess) result = waitFor(call, {step.until}, matching, &list, seconds, which);
   if (result != exitSuccess) return result;
   if (!replaceWholeFile(call.listHost, list)) {
     say("Cannot write " + call.listDos + " - check the list directory (pelko config).");
@@ -231,7 +122,8 @@ int runStep(Call& call, const Step& step) {
   switch (step.kind) {
     case StepKind::timeout: call.timeoutSeconds = step.seconds; return exitSuccess;
     case StepKind::wait:
-      return waitFor(call, {step.text}, nullptr, step.seconds > 0 ? step.seconds : call.timeoutSeconds, which);
+      return waitFor(call, {step.text}, step.raw ? Matching::raw : Matching::shown, nullptr,
+                     step.seconds > 0 ? step.seconds : call.timeoutSeconds, which);
     case StepKind::send: return sendToBoard(call, expanded(call, step.text));
     case StepKind::capture: return capture(call, step);
     case StepKind::zreceive: return receiveFiles(call, step);

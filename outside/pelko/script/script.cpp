@@ -70,16 +70,20 @@ bool secondsWord(const std::string& word, int& seconds) {
 
 // Each step's words, as a form: "t" a text, "T" an optional text, "n" seconds, "s" optional
 // seconds, "-" a word already read (on's send or fail), "f" a failure kind. A new step is a row.
+// "raw" after wait or capture (unquoted) matches and keeps the bytes as they came.
 struct StepForm {
-  std::string_view verb, second;  // second: the word that tells on's two kinds apart
+  std::string_view verb, second;  // second: the unquoted word that tells a form apart
+  size_t secondAt;                // where that word stands
   StepKind kind;
   std::string_view form;
+  bool raw;
 };
 constexpr StepForm stepForms[] = {
-    {"timeout", "", StepKind::timeout, "n"},     {"wait", "", StepKind::wait, "ts"},
-    {"send", "", StepKind::send, "t"},           {"capture", "", StepKind::capture, "tts"},
-    {"zreceive", "", StepKind::zreceive, "T"},   {"zsend", "", StepKind::zsend, ""},
-    {"on", "send", StepKind::onSend, "t-t"},     {"on", "fail", StepKind::onFail, "t-f"},
+    {"timeout", "", 0, StepKind::timeout, "n", false},       {"wait", "", 0, StepKind::wait, "ts", false},
+    {"wait", "raw", 1, StepKind::wait, "-ts", true},         {"send", "", 0, StepKind::send, "t", false},
+    {"capture", "", 0, StepKind::capture, "tts", false},     {"capture", "raw", 1, StepKind::capture, "-tts", true},
+    {"zreceive", "", 0, StepKind::zreceive, "T", false},     {"zsend", "", 0, StepKind::zsend, "", false},
+    {"on", "send", 2, StepKind::onSend, "t-t", false},       {"on", "fail", 2, StepKind::onFail, "t-f", false},
 };
 
 // Checks a step's words against its form.
@@ -87,7 +91,8 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
   const std::string& verb = words[0];
   const StepForm* found = nullptr;
   for (const StepForm& row : stepForms) {
-    if (verb == row.verb && (row.second.empty() || (words.size() >= 3 && words[2] == row.second))) found = &row;
+    const bool second = row.secondAt < words.size() && !quoted[row.secondAt] && words[row.secondAt] == row.second;
+    if (verb == row.verb && (row.second.empty() || second)) found = &row;  // a form with its word, after the one without
   }
   if (found == nullptr) {
     why = verb == "on" ? "on needs: on \"TEXT\" send \"REPLY\", or on \"TEXT\" fail busy|refused|missing"
@@ -95,6 +100,7 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
     return false;
   }
   step.kind = found->kind;
+  step.raw = found->raw;
   const std::string_view form = found->form;
   size_t w = 1;
   int texts = 0;

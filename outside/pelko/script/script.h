@@ -3,17 +3,22 @@
 //   # a comment                      (a line whose first non-blank is #)
 //   [login]  [list]  [download]  [upload]  [logoff]      the sections
 //   timeout SECONDS                  the default wait from here on (30 at the start)
-//   wait "TEXT" [SECONDS]            wait until the board sends TEXT
+//   wait "TEXT" [SECONDS]            wait until the board's screen shows TEXT (colour codes and
+//                                    cursor moves are not text; any line end is \n or \r\n)
+//   wait raw "TEXT" [SECONDS]        wait until the board sends the bytes TEXT
 //   send "TEXT"                      send TEXT; {user}, {password} and {files} are filled in
 //                                    ({quotedfiles}: the names quoted for a Unix shell)
-//   capture "FROM" "TO" [SECONDS]    what the board sends between FROM and TO is the new-file list
+//   capture "FROM" "TO" [SECONDS]    what the board shows between FROM and TO is the new-file
+//                                    list, kept as text with CR LF line ends
+//   capture raw "FROM" "TO" [SECONDS]   the same, the bytes kept as they came
 //   zreceive ["NOTHING"]             receive files by ZMODEM; NOTHING ends the step when the
 //                                    board says it has nothing to send
 //   zsend                            send the upload list's files by ZMODEM
 //   on "TEXT" send "REPLY"           from here on, whenever TEXT comes, send REPLY
 //   on "TEXT" fail busy|refused|missing   from here on, TEXT ends the call with that result
 //
-// Texts are in double quotes with \r, \n, \t, \\, \" and \xHH. Lines before the first section
+// Texts are in double quotes with \r, \n, \t, \\, \" and \xHH; one that holds a control
+// byte besides CR, LF and TAB (\x1b, say) is matched as bytes. Lines before the first section
 // run at the start of every call; then [login], then [list] for "*", [download] for file
 // names, [upload] for an upload list, and [logoff].
 #pragma once
@@ -32,6 +37,7 @@ struct Step {
   // step's text to answer); an on step's reply; a capture's end.
   std::string text, reply, until;
   Failure failure = Failure::none;  // an on ... fail step's
+  bool raw = false;          // wait raw, capture raw: the bytes as they came
   int seconds = 0;           // a timeout, 0 for the default
   int line = 0;              // where it was written
   std::string source;        // the line as written, for the transcript

@@ -11,7 +11,7 @@ struct SignalActions {
   void (*resized)();
   void (*leaveForStop)();  // the terminal as the user had it, before the stop itself
   void (*retakeAfterContinue)();
-  [[noreturn]] void (*terminate)();
+  void (*terminate)();  // ends the program
 };
 
 // Handlers, the self-pipe and the watchdog; false (and nothing left installed) when the pipe

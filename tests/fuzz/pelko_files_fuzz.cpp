@@ -1,5 +1,6 @@
 // Fuzzes what Pelko reads from files other editors wrote: the input split into PELKO.CFG, a
-// board script, the password file and the SSH host keys. Every fault it names reaches the terminal as printable
+// board script, the password file and the SSH host keys; the whole input is also a board's
+// bytes on the screen that waits read. Every fault it names reaches the terminal as printable
 // text, no message quotes more than a line's worth of the file, and the reading never blocks.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "transport/host_keys.h"
 #include "platform/dos/dos_paths.h"
+#include "script/screen_text.h"
 #include "script/script.h"
 #include "files/secrets.h"
 #include "settings.h"
@@ -81,7 +83,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   parseScript(scriptText, script, errors);
   show(errors);
   for (const auto& section : script.sections) {
-    for (const Step& step : section) say(masked(step.source));
+    for (const Step& step : section) {
+      say(masked(step.source));
+      // The texts as a wait matches them: no control byte but a line end and a tab.
+      for (const bool utf8 : {false, true}) {
+        for (const char c : shownForm(step.text, utf8) + shownForm(step.until, utf8)) {
+          if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') abort();
+        }
+      }
+    }
+  }
+  // The whole input as a board's bytes, on the screen a wait reads: the row stays within its
+  // bound and never holds a control byte, the screenful within 24 rows.
+  for (const bool utf8 : {false, true}) {
+    ScreenText screen;
+    screen.utf8 = utf8;
+    for (const char c : input) {
+      feedScreenText(screen, static_cast<unsigned char>(c));
+      if (screen.row.size() > 1024 || screen.screenful.size() > 24 || screen.taken > screen.row.size() + 1024) abort();
+    }
+    for (const char c : screenfulText(screen)) {
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') abort();
+    }
   }
   for (const char* host : {"127.0.0.1", "[127.0.0.1]:2222", "bbs.example.org"}) {
     for (const std::string& key : knownKeysFor(hostKeys, host)) say("known for " + std::string(host) + ": " + key);

@@ -148,17 +148,34 @@ int finishCall(const Settings& settings, int result) {
 }
 }  // namespace
 
-ConnectOptions connectOptions(const Settings& settings, const PhoneBookEntry& entry, const std::string& password,
-                              const std::string& keyPassphrase) {
-  return ConnectOptions{entry.user,
-                  password,
-                  entry.key.empty() ? "" : resolveExisting(entry.key),
-                  keyPassphrase,
-                  resolveForCreation(settings.hostKeys),
-                  entry.key,
-                  settings.hostKeys,
-                  entry.number,
-                  false};
+bool connectOptions(const Settings& settings, const PhoneBookEntry& entry, const std::string& password,
+                    const std::string& keyPassphrase, ConnectOptions& options, std::string& why) {
+  options = ConnectOptions{entry.user,
+                           password,
+                           entry.key.empty() ? "" : resolveExisting(entry.key),
+                           keyPassphrase,
+                           resolveForCreation(settings.hostKeys),
+                           entry.key,
+                           settings.hostKeys,
+                           entry.number,
+                           false,
+                           {}};
+  parseProxy(entry.proxy.empty() ? "none" : entry.proxy, options.proxy);  // checked by checkEntry
+  if (options.proxy.host.empty()) return true;
+  // The proxy's login, where it has one: the board's own line, else the one for every board.
+  for (const std::string& key : {entry.number + ".PROXY", std::string("proxy")}) {
+    std::string login;
+    bool absent = false;
+    if (readPassword(settings.passwords, key, login, why, &absent)) {
+      const size_t colon = login.find(':');
+      options.proxy.user = login.substr(0, colon);
+      options.proxy.password = colon == std::string::npos ? "" : login.substr(colon + 1);
+      return true;
+    }
+    if (!absent) return false;
+  }
+  why.clear();
+  return true;
 }
 
 int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const std::vector<std::string>& requests) {
@@ -181,8 +198,12 @@ int callRealBoard(const Settings& settings, const PhoneBookEntry& entry, const s
   std::string why;
   if (settings.callLimitSeconds > 0) stopAfter(static_cast<unsigned>(settings.callLimitSeconds));
   say("Calling " + entry.number + " at " + entry.address + " ...");
-  result = linkConnect(call.link, entry.location, connectOptions(settings, entry, call.password, call.keyPassphrase),
-                       settings.connectSeconds, why);
+  ConnectOptions options;
+  if (!connectOptions(settings, entry, call.password, call.keyPassphrase, options, why)) {
+    say(why);
+    return finishCall(settings, exitConfigError);
+  }
+  result = linkConnect(call.link, entry.location, options, settings.connectSeconds, why);
   if (result != exitSuccess) {
     say(stopRequested ? "Stopped." : (result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(call.link);

@@ -5,6 +5,7 @@
 #include "files/text_file.h"
 #include "platform/dos/ascii.h"
 #include "platform/dos/dos_paths.h"
+#include "transport/proxy.h"
 #include "transport/transport.h"
 
 namespace {
@@ -79,6 +80,10 @@ const TopSetting topSettings[] = {
     {"CONNECTTIME", nullptr, 1, 600, "seconds", [](Settings& s, long n) { s.connectSeconds = static_cast<int>(n); },
      [](const Settings& s) { return static_cast<long>(s.connectSeconds); },
      "; The seconds to reach a board: its connection, and for SSH its key exchange:\r\n"},
+    {"PROXY", &Settings::proxy, 0, 0, nullptr, nullptr, nullptr,
+     "; A SOCKS5 proxy that every board is called through, or none: socks5://127.0.0.1:9050\r\n"
+     "; for Tor's (.onion boards), whose names the proxy looks up, never Pelko.  Its user\r\n"
+     "; name and password, if it wants them, go in the password file as proxy=USER:PASSWORD:\r\n"},
 };
 
 // The settings of a board's section, each with the template's example of it and its comment.
@@ -90,8 +95,10 @@ struct BoardSetting {
 };
 const BoardSetting boardSettings[] = {
     {"ADDRESS", &PhoneBookEntry::address, "bbs.example.org:23",
-     "host, and the port when it is not 23; for SSH\r\n"
-     ";                                  ssh://bbs.example.org (the port when not 22)"},
+     "host, and the port when it is not 23 (telnet); or\r\n"
+     ";                                  ssh://bbs.example.org (the port when not 22),\r\n"
+     ";                                  rlogin://bbs.example.org (when not 513),\r\n"
+     ";                                  raw://bbs.example.org:PORT (no negotiation)"},
     {"USER", &PhoneBookEntry::user, "JANE DOE", "what the script sends for {user}"},
     {"SCRIPT", &PhoneBookEntry::script, "C:\\PELKO\\EXAMPLE.SCR", "its login script (see \"man pelko\")"},
     {"LIST", &PhoneBookEntry::list, "EXAMPLE.TXT", "the name its new-file list is saved under"},
@@ -99,6 +106,9 @@ const BoardSetting boardSettings[] = {
      "for SSH: a private key (yours alone) instead of the\r\n"
      ";                                  password"},
     {"CHARSET", &PhoneBookEntry::charset, "CP437", "what its text is in: CP437, or UTF-8"},
+    {"PROXY", &PhoneBookEntry::proxy, "none",
+     "its own proxy (socks5://HOST:PORT), or none to call\r\n"
+     ";                                  it directly; the top's PROXY= when not given"},
 };
 
 // The keys of a table, for a message: "A, B, C".
@@ -135,7 +145,7 @@ PhoneBookEntry* newSection(Settings& settings, const std::string& line, int line
     errors.push_back(where + "the board " + number + " has a section already");
     return nullptr;
   }
-  settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", "", lineNumber, {}});
+  settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", "", "", lineNumber, {}});
   return &settings.phoneBook.back();
 }
 }  // namespace
@@ -196,7 +206,10 @@ bool parseSettings(const std::string& text, Settings& settings, std::vector<std:
     }
     keysSeen.push_back(key);
   }
-  for (PhoneBookEntry& board : settings.phoneBook) parseBoardAddress(board.address, board.location);
+  for (PhoneBookEntry& board : settings.phoneBook) {
+    parseBoardAddress(board.address, board.location);
+    if (board.proxy.empty()) board.proxy = settings.proxy;  // the top's, unless its own is given
+  }
   settings.lists = withBackslash(settings.lists);
   settings.downloads = withBackslash(settings.downloads);
   settings.boards = withBackslash(settings.boards);
@@ -247,6 +260,9 @@ void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::st
   if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + quotedPart(entry.key) + " was not found");
   if (!entry.charset.empty() && !utf8Board(entry) && asciiUpperCase(entry.charset) != "CP437") {
     errors.push_back(where + "CHARSET=" + quotedPart(entry.charset) + " is CP437 or UTF-8");
+  }
+  if (Proxy proxy; !entry.proxy.empty() && !parseProxy(entry.proxy, proxy)) {
+    errors.push_back(where + "PROXY=" + quotedPart(entry.proxy) + " is not socks5://HOST:PORT nor none");
   }
   if (entry.list.empty()) errors.push_back(where + "needs LIST=, the name its new-file list is saved under");
   else if (!plainDosName(entry.list)) errors.push_back(where + "LIST=" + quotedPart(entry.list) + " must be a plain 8.3 name such as NEWFILES.TXT");

@@ -10,6 +10,7 @@
 //   TRANSFERIDLE=60   (seconds a transfer may go without new file data)
 //   CALLLIMIT=0   (the most seconds a whole call may take; 0 for no limit)
 //   CONNECTTIME=20   (seconds to reach a board: the connection and, for SSH, its key exchange)
+//   PROXY=socks5://127.0.0.1:9050   (a SOCKS5 proxy for every board, or none, the default)
 //   [1-503-555-0142]
 //   ADDRESS=bbs.example.org:23   (or ssh://bbs.example.org[:22] for an SSH board)
 //   USER=JANE DOE
@@ -17,6 +18,7 @@
 //   LIST=EXAMPLE.TXT
 //   KEY=C:\PELKO\BOARD.KEY   (an SSH board's private key, instead of a password)
 //   CHARSET=UTF-8   (what the board's text is in; CP437 when not given)
+//   PROXY=none   (this board's own proxy, or none to call it directly)
 //
 // Lines starting with ; or # are comments. Paths are DOS paths, as Kestrin names files.
 #pragma once
@@ -32,6 +34,7 @@ struct PhoneBookEntry {
   std::string number, address, user, script, list;
   std::string key;  // KEY=, an SSH board's private key file (a DOS path), instead of a password
   std::string charset;  // CHARSET=, what the board's text is in: CP437 (or empty) or UTF-8
+  std::string proxy;    // PROXY=: socks5://HOST:PORT or none; the top's when the section gives none
   int line = 0;  // where its section starts
   BoardAddress location;  // ADDRESS= as read with the settings: no transport when it cannot be read
 };
@@ -46,6 +49,7 @@ struct Settings {
   int transferIdleSeconds = 60;
   int callLimitSeconds = 0;  // 0: none
   int connectSeconds = 20;
+  std::string proxy = "none";  // PROXY=, every board's unless its own says otherwise
   std::vector<PhoneBookEntry> phoneBook;
 };
 

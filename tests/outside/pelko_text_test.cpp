@@ -53,7 +53,7 @@ TEST(PelkoText, SettingsFaultsAreNamedAndQuotedShort) {
       {"LISTS=C:\\A\\\r\nLISTS=C:\\B\\\r\n", "PELKO.CFG:2: LISTS is set twice"},
       {std::string("[1-503-555-0199]\r\nADDRESS=127.0.0.1\0:99\r\n", 38), "PELKO.CFG:2: ADDRESS holds a NUL byte"},
       {longKey + "=1\r\n", "PELKO.CFG:1: unknown setting " + std::string(40, 'K') + "... (LISTS, DOWNLOADS, BOARDS, "
-                                                                                     "PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT, CONNECTTIME come before the boards)"},
+                                                                                     "PASSWORDS, HOSTKEYS, LISTLIMIT, TRANSFERIDLE, CALLLIMIT, CONNECTTIME, PROXY come before the boards)"},
       {"LISTLIMIT=0\r\n", "PELKO.CFG:1: LISTLIMIT=0 is not 1 to 1048576 (kilobytes)"},
       {"LISTLIMIT=1048577\r\n", "PELKO.CFG:1: LISTLIMIT=1048577 is not 1 to 1048576 (kilobytes)"},
       {"TRANSFERIDLE=4\r\n", "PELKO.CFG:1: TRANSFERIDLE=4 is not 5 to 3600 (seconds)"},
@@ -101,17 +101,17 @@ TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
   } cases[] = {
       {"ssh://bbs.example.org", "", nullptr},
       {"ssh://[::1]:2222", "C:\\MINE.KEY", nullptr},
-      {"ssh://", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh:// is not host[:port] nor ssh://host[:port]"},
-      {"ssh://host:0", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host:0 is not host[:port] nor ssh://host[:port]"},
-      {"ssh://host/path", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host/path is not host[:port] nor ssh://host[:port]"},
-      {"::1:31040", "", "PELKO.CFG:3: [1-503] ADDRESS=::1:31040 is not host[:port] nor ssh://host[:port] (an IPv6 address goes in brackets: [::1]:2323)"},
+      {"ssh://", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh:// is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port"},
+      {"ssh://host:0", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host:0 is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port"},
+      {"ssh://host/path", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host/path is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port"},
+      {"::1:31040", "", "PELKO.CFG:3: [1-503] ADDRESS=::1:31040 is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port (an IPv6 address goes in brackets: [::1]:2323)"},
       {"bbs.example.org", "C:\\MINE.KEY", "PELKO.CFG:3: [1-503] KEY= is for SSH boards (ADDRESS=ssh://...)"},
       {"ssh://bbs.example.org", "C:\\GONE.KEY", "PELKO.CFG:3: [1-503] KEY=C:\\GONE.KEY was not found"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> errors;
     Script script;
-    PhoneBookEntry entry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, "", 3, {}};
+    PhoneBookEntry entry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, "", "", 3, {}};
     parseBoardAddress(entry.address, entry.location);
     checkEntry(entry, script, errors);
     EXPECT_EQ(errors, c.fault == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.fault}) << c.address;
@@ -120,7 +120,7 @@ TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
   const std::string longValue(3000, 'V');
   std::vector<std::string> errors;
   Script script;
-  PhoneBookEntry entry{"1-503", "ssh://bbs.example.org", "jane", "C:\\B.SCR", longValue, "C:\\" + longValue, "", 3, {}};
+  PhoneBookEntry entry{"1-503", "ssh://bbs.example.org", "jane", "C:\\B.SCR", longValue, "C:\\" + longValue, "", "", 3, {}};
   parseBoardAddress(entry.address, entry.location);
   checkEntry(entry, script, errors);
   ASSERT_EQ(errors.size(), 2u);

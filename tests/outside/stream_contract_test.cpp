@@ -147,7 +147,9 @@ TEST(StreamContract, Ssh) {
   // Each check on a call of its own: the shell's commands are the board's part.
   const auto called = [&](Link& link) {
     std::string why;
-    ASSERT_EQ(linkConnect(link, entry->location, connectOptions(settings, *entry, password, ""), 10, why), 0) << why;
+    ConnectOptions options;
+    ASSERT_TRUE(connectOptions(settings, *entry, password, "", options, why)) << why;
+    ASSERT_EQ(linkConnect(link, entry->location, options, 10, why), 0) << why;
   };
   const auto command = [](Link& link, const std::string& text) {
     ASSERT_EQ(streamWrite(link.stream, text + "\r", 5000), WriteResult::sent);

@@ -7,6 +7,7 @@
 //              [--offer FILE] [--endless-list yes] [--deaf-after BYTES] [--synch yes]
 //              [--refuse-binary yes] [--rate BYTES_PER_SECOND] [--lose-oo yes] [--high-bit yes]
 //              [--flood-login yes] [--flood-after BYTES] [--rewind-every BYTES]
+//              [--protocol telnet|raw|rlogin]
 //   test_board --serve-with PROGRAM --root DIR --port-file FILE
 //
 // With --serve-with the board is only the listener, as inetd is: each call gets PROGRAM (a real
@@ -30,6 +31,11 @@
 // --refuse-binary keeps what the caller sends NVT, where CR LF is one line end and CR NUL a CR.
 // --rate sends a download no faster than that, as a slow line would; --lose-oo drops the "OO"
 // with which sz ends, as a flush of the board's terminal output can.
+//
+// --protocol raw speaks no telnet (bytes as they are both ways); --protocol rlogin takes the
+// RLogin handshake, answers it with a NUL, asks for the window size with the urgent 0x80 (and
+// takes the answer out of the data), and sends the urgent flow-control requests 0x10 and 0x02
+// before each download, as in.rlogind does when its tty's modes change.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -61,6 +67,7 @@ bool alreadyOn = false, echoPassword = false, endlessList = false, synch = false
      highBit = false;
 long dropAfter = -1, stallAfter = -1, deafAfter = -1, rate = -1, floodAfter = -1, rewindEvery = -1;
 bool floodLogin = false;
+std::string protocol = "telnet";
 int client = -1;
 
 void note(const std::string& line) {
@@ -86,6 +93,7 @@ void sendRaw(const std::string& bytes) {
 }
 
 void sendText(const std::string& data) {
+  if (protocol != "telnet") return sendRaw(data);
   std::string out;
   out.reserve(data.size() + 64);
   for (size_t at = 0; at < data.size();) {  // runs up to each IAC, which is doubled
@@ -117,7 +125,13 @@ struct Decoder {
            std::to_string((unsigned char)sub[3] * 256 + (unsigned char)sub[4]));
     }
   }
+  std::string windowAnswer;  // RLogin's: FF FF s s and four 16-bit numbers
   void feed(const char* bytes, size_t n, std::string& data) {
+    if (protocol == "raw") {
+      data.append(bytes, n);
+      return;
+    }
+    if (protocol == "rlogin") return feedRlogin(bytes, n, data);
     for (size_t i = 0; i < n; ++i) {
       const auto c = static_cast<unsigned char>(bytes[i]);
       switch (state) {
@@ -142,7 +156,49 @@ struct Decoder {
       }
     }
   }
+  // The window size answer comes in the data, after the handshake: it is taken out.
+  void feedRlogin(const char* bytes, size_t n, std::string& data) {
+    static const std::string cookie = "\xff\xffss";
+    for (size_t i = 0; i < n; ++i) {
+      const bool inCookie = windowAnswer.size() < 4 ? bytes[i] == cookie[windowAnswer.size()] : windowAnswer.size() < 12;
+      if (!inCookie) {
+        data += windowAnswer + bytes[i];
+        windowAnswer.clear();
+        continue;
+      }
+      windowAnswer += bytes[i];
+      if (windowAnswer.size() == 12) {
+        const auto at = [&](size_t k) { return static_cast<unsigned char>(windowAnswer[k]) * 256 + static_cast<unsigned char>(windowAnswer[k + 1]); };
+        note("window " + std::to_string(at(6)) + " x " + std::to_string(at(4)));
+        windowAnswer.clear();
+      }
+    }
+  }
 } decoder;
+
+// The urgent byte of an RLogin request.
+void sendRequest(unsigned char request) {
+  const char byte = static_cast<char>(request);
+  send(client, &byte, 1, MSG_OOB | MSG_NOSIGNAL);
+}
+
+// The RLogin handshake: NUL, the caller's user, NUL, the user on the board, NUL, the terminal,
+// NUL; answered with a NUL, then the request for the window size.
+bool rloginHandshake() {
+  std::string handshake;
+  while (std::count(handshake.begin(), handshake.end(), '\0') < 4 && handshake.size() < 1024) {
+    char c = 0;
+    if (recv(client, &c, 1, 0) != 1) return false;
+    handshake += c;
+  }
+  std::vector<std::string> parts;
+  for (size_t at = 1, end = 0; at < handshake.size(); at = end + 1) parts.push_back(handshake.substr(at, (end = handshake.find('\0', at)) - at));
+  if (handshake[0] != '\0' || parts.size() != 3) return false;
+  note("rlogin local " + parts[0] + " user " + parts[1] + " terminal " + parts[2]);
+  sendRaw(std::string(1, '\0'));
+  sendRequest(0x80);
+  return true;
+}
 
 std::string unread;
 
@@ -356,7 +412,8 @@ void download(std::istringstream& names) {
 void session() {
   const int on = 1;
   setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  sendRaw(std::string{char(IAC), char(WILL), char(ECHO_), char(IAC), char(WILL), char(SGA), char(IAC), char(DO), char(TTYPE),
+  if (protocol == "rlogin" && !rloginHandshake()) return note("rlogin handshake refused");
+  if (protocol == "telnet") sendRaw(std::string{char(IAC), char(WILL), char(ECHO_), char(IAC), char(WILL), char(SGA), char(IAC), char(DO), char(TTYPE),
                       char(IAC), char(DO), char(NAWS), char(IAC), char(WILL), char(BINARY), char(IAC),
                       char(refuseBinary ? DONT : DO), char(BINARY),
                       // and two options a BBS client has no use for, to be refused
@@ -398,6 +455,7 @@ void session() {
       sendSynch();
       sendText("--- End of list ---\r\n");
     } else if (command == "D") {
+      if (protocol == "rlogin") sendRequest(0x10), sendRequest(0x02);
       download(words);
     } else if (command == "U" && rewindEvery > 0) {
       sendText("Start your ZMODEM upload now.\r\n");
@@ -440,6 +498,7 @@ int main(int argc, char** argv) {
     else if (option == "--flood-login") floodLogin = value == "yes";
     else if (option == "--flood-after") floodAfter = std::atol(value.c_str());
     else if (option == "--rewind-every") rewindEvery = std::atol(value.c_str());
+    else if (option == "--protocol") protocol = value;
   }
   if (root.empty() || portFile.empty()) {
     std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");

@@ -34,7 +34,7 @@ for file in outside/pelko/*.* outside/pelko/*/*; do
   case $file in
     outside/pelko/transport/*) continue ;;
     outside/pelko/script/* | outside/pelko/zmodem/*) open="transport/link.h" ;;
-    *) open="transport/link.h transport/address.h transport/transport.h" ;;
+    *) open="transport/link.h transport/address.h transport/transport.h transport/proxy.h" ;;
   esac
   while IFS= read -r target; do
     if [[ $target == transport/* && " $open " != *" $target "* ]]; then

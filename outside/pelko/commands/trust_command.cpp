@@ -19,10 +19,14 @@ int trustBoard(const std::string& number) {
     say("No SSH board " + number + " in the phone book of PELKO.CFG (ADDRESS=ssh://...).");
     return exitNoSuchBoard;
   }
-  ConnectOptions options = connectOptions(settings, *entry, "", "");
+  ConnectOptions options;
+  std::string why;
+  if (!connectOptions(settings, *entry, "", "", options, why)) {
+    say(why);
+    return exitConfigError;
+  }
   options.trusting = true;
   Link link;
-  std::string why;
   say("Calling " + number + " at " + entry->address + " for its host key ...");
   const int result = linkConnect(link, entry->location, options, settings.connectSeconds, why);
   if (result != exitSuccess) {

@@ -32,6 +32,7 @@ std::string ownersOnlyFault(const std::string& what, const std::string& host, ui
 
 bool readPassword(const std::string& dosPath, const std::string& number, std::string& password, std::string& why,
                   bool* absent) {
+  why.clear();  // a reason left from an earlier read is not this one's
   const std::string host = resolveExisting(dosPath);
   // Never follows a link and never waits on a FIFO: the file must be the user's own.
   const int fd = host.empty() ? -1 : open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

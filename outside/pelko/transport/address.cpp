@@ -37,7 +37,9 @@ bool parseBoardAddress(std::string_view address, BoardAddress& parsed) {
       break;
     }
   }
-  const bool good = splitAddress(address, read.host, read.port, read.transport->defaultPort) && read.host.find('/') == std::string::npos;
+  // A transport with no default port (raw) needs one given.
+  const bool good = splitAddress(address, read.host, read.port, read.transport->defaultPort) && read.port > 0 &&
+                    read.host.find('/') == std::string::npos;
   parsed = good ? read : BoardAddress{};
   return good;
 }
@@ -46,7 +48,7 @@ std::string addressForms(std::string_view last) {
   std::string forms;
   const auto all = transports();
   for (size_t i = 0; i < all.size(); ++i) {
-    forms += std::string(i == 0 ? "" : i + 1 == all.size() ? last : ", ") + std::string(all[i]->scheme) + "host[:port]";
+    forms += std::string(i == 0 ? "" : i + 1 == all.size() ? last : ", ") + std::string(all[i]->scheme) + (all[i]->defaultPort > 0 ? "host[:port]" : "host:port");
   }
   return forms;
 }

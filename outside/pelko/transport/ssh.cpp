@@ -18,7 +18,7 @@
 #include "stop_signals.h"
 #include "transport/host_keys.h"
 #include "transport/link.h"
-#include "transport/tcp_stream.h"
+#include "transport/proxy.h"
 
 namespace {
 struct SshLine {
@@ -232,7 +232,9 @@ int connectSsh(Link& link, const BoardAddress& address, const ConnectOptions& lo
   if (const int result = knownHostsReadable(login, why); result != exitSuccess) return result;
   const long long deadline = monotonicMilliseconds() + timeoutSeconds * 1000LL;
   Stream tcp;
-  if (!tcpConnect(tcp, address.host, address.port, deadline, timeoutSeconds, why)) return exitNoConnection;
+  if (const int reached = reachBoard(tcp, address, login.proxy, deadline, timeoutSeconds, why); reached != exitSuccess) {
+    return reached;
+  }
   auto line = std::make_shared<SshLine>();
   line->session = ssh_new();
   if (line->session == nullptr) {

@@ -35,13 +35,36 @@ void closeSocket(Stream& stream) {
 
 constexpr StreamOps tcpOps{readSome, writeSome, hasBuffered, nullptr, closeSocket, POLLOUT};
 
+// Binds the socket to a free port from 1023 down to 512; false when none may be bound.
+bool bindReservedPort(int s, int family) {
+  for (int port = 1023; port >= 512; --port) {
+    sockaddr_storage local{};
+    socklen_t length = 0;
+    if (family == AF_INET6) {
+      auto* v6 = reinterpret_cast<sockaddr_in6*>(&local);
+      v6->sin6_family = AF_INET6;
+      v6->sin6_port = htons(static_cast<uint16_t>(port));
+      length = sizeof *v6;
+    } else {
+      auto* v4 = reinterpret_cast<sockaddr_in*>(&local);
+      v4->sin_family = AF_INET;
+      v4->sin_port = htons(static_cast<uint16_t>(port));
+      length = sizeof *v4;
+    }
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), length) == 0) return true;
+    if (errno == EACCES || errno == EPERM) return false;
+  }
+  return false;
+}
+
 // A non-blocking connect that gives up at the deadline or on a stop signal.
-int connectBy(const addrinfo* address, long long deadline, int& error) {
+int connectBy(const addrinfo* address, long long deadline, bool reservedPort, int& error) {
   const int s = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address->ai_protocol);
   if (s < 0) {
     error = errno;
     return -1;
   }
+  if (reservedPort) bindReservedPort(s, address->ai_family);
   if (connect(s, address->ai_addr, address->ai_addrlen) == 0) return s;
   if (errno == EINPROGRESS) {
     pollfd done{s, POLLOUT, 0};
@@ -63,7 +86,10 @@ int connectBy(const addrinfo* address, long long deadline, int& error) {
 }
 }  // namespace
 
-bool tcpConnect(Stream& stream, const std::string& host, int port, long long deadline, int timeoutSeconds, std::string& why) {
+const StreamOps& tcpStreamOps() { return tcpOps; }
+
+bool tcpConnect(Stream& stream, const std::string& host, int port, long long deadline, int timeoutSeconds, std::string& why,
+                bool reservedPort) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
@@ -73,7 +99,7 @@ bool tcpConnect(Stream& stream, const std::string& host, int port, long long dea
     return false;
   }
   int error = 0, socket = -1;
-  for (const addrinfo* a = found; a != nullptr && socket < 0; a = a->ai_next) socket = connectBy(a, deadline, error);
+  for (const addrinfo* a = found; a != nullptr && socket < 0; a = a->ai_next) socket = connectBy(a, deadline, reservedPort, error);
   freeaddrinfo(found);
   if (socket < 0) {
     why = error == ETIMEDOUT ? "No answer within " + std::to_string(timeoutSeconds) + " seconds" : std::strerror(error);

@@ -7,7 +7,7 @@
 
 #include "exit_codes.h"
 #include "platform/terminal/clock.h"
-#include "transport/tcp_stream.h"
+#include "transport/proxy.h"
 
 namespace {
 constexpr unsigned char IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
@@ -195,9 +195,11 @@ void transferStartsOnLink(Link& link) { telnetTransferStarts(telnetOf(link)); }
 
 constexpr LineProtocol telnetProtocol{decodeOnLink, encodeOnLink, transferStartsOnLink};
 
-int connectTelnet(Link& link, const BoardAddress& address, const ConnectOptions&, int timeoutSeconds, std::string& why) {
+int connectTelnet(Link& link, const BoardAddress& address, const ConnectOptions& options, int timeoutSeconds, std::string& why) {
   const long long deadline = monotonicMilliseconds() + timeoutSeconds * 1000LL;
-  if (!tcpConnect(link.stream, address.host, address.port, deadline, timeoutSeconds, why)) return exitNoConnection;
+  if (const int reached = reachBoard(link.stream, address, options.proxy, deadline, timeoutSeconds, why); reached != exitSuccess) {
+    return reached;
+  }
   // The Synch's IAC comes as urgent data: taken in line it reaches the decoder with its DM, which
   // carries no data.
   const int on = 1;
@@ -213,3 +215,5 @@ int connectTelnet(Link& link, const BoardAddress& address, const ConnectOptions&
 }  // namespace
 
 extern const Transport telnetTransport{"", 23, false, connectTelnet, nullptr};
+// telnet://HOST[:PORT], the same as a bare HOST[:PORT].
+extern const Transport telnetSchemeTransport{"telnet://", 23, false, connectTelnet, nullptr};

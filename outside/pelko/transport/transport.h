@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "transport/proxy.h"
+
 struct Link;
 struct BoardAddress;
 
@@ -19,11 +21,12 @@ struct ConnectOptions {
   std::string keyShown, knownHostsShown;  // their DOS paths, as messages name them
   std::string board;          // the board's number, for the command that trusts its key
   bool trusting = false;      // for "pelko trust": connect and learn the key, no login
+  Proxy proxy;                // the SOCKS5 proxy to call through; none when its host is empty
 };
 
 struct Transport {
   std::string_view scheme;  // "ssh://"; empty for telnet, an address with no scheme
-  int defaultPort;
+  int defaultPort;          // 0: the address must name its port
   // It logs in by itself, with KEY= or else with the board's password from the password file;
   // without it the script logs in, and KEY= has no use.
   bool logsIn;

@@ -2,9 +2,10 @@
 
 #include <array>
 
-extern const Transport telnetTransport, sshTransport;
+extern const Transport telnetTransport, telnetSchemeTransport, sshTransport, rloginTransport, rawTransport;
 
 std::span<const Transport* const> transports() {
-  static constexpr std::array<const Transport*, 2> all{&telnetTransport, &sshTransport};
+  static constexpr std::array<const Transport*, 5> all{&telnetTransport, &telnetSchemeTransport, &sshTransport, &rloginTransport,
+                                                       &rawTransport};
   return all;
 }

@@ -3,7 +3,8 @@
 // writes take what they can and give up at their deadline, a read with nothing coming waits
 // its time and no longer, a hang-up is seen, and close lets the descriptor go.
 //
-// TCP runs against a loopback socket of the test's own. SSH runs against a real sshd when the
+// TCP, raw, RLogin and a stream through a SOCKS5 proxy run against a loopback socket of the
+// test's own (which takes the RLogin handshake or plays the proxy). SSH runs against a real sshd when the
 // server test that starts one says where (CONTRACT_BOARD, the board's number in the PELKO.CFG
 // of the current directory, and CONTRACT_PASSWORD); otherwise it is skipped.
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -111,10 +113,73 @@ void tcpPair(Stream& stream, int& peer) {
   close(listener);
 }
 
-TEST(StreamContract, Tcp) {
-  Stream stream;
-  int peer = -1;
-  tcpPair(stream, peer);
+// Exactly `count` bytes from the peer's socket.
+std::string received(int peer, size_t count) {
+  std::string bytes;
+  char c = 0;
+  while (bytes.size() < count && recv(peer, &c, 1, 0) == 1) bytes += c;
+  return bytes;
+}
+
+// What the far end of each stream does before it is a plain board: nothing (TCP, raw), the
+// RLogin handshake taken and answered, or a SOCKS5 proxy's greeting and CONNECT.
+void noHandshake(int) {}
+void rloginHandshake(int peer) {
+  std::string handshake;
+  char c = 0;
+  while (std::count(handshake.begin(), handshake.end(), '\0') < 4 && recv(peer, &c, 1, 0) == 1) handshake += c;
+  send(peer, "", 1, 0);
+  const char request = static_cast<char>(0x80);  // the window size asked for, as urgent data
+  send(peer, &request, 1, MSG_OOB);
+  EXPECT_EQ(received(peer, 12), std::string("\xFF\xFFss\0\x19\0\x50\0\0\0\0", 12));
+}
+void socksHandshake(int peer) {
+  EXPECT_EQ(received(peer, 3), std::string("\5\1\0", 3));
+  send(peer, "\5\0", 2, 0);
+  const std::string head = received(peer, 5);
+  received(peer, static_cast<unsigned char>(head[4]) + 2u);  // the board's name and port
+  send(peer, "\5\0\0\1\0\0\0\0\0\0", 10, 0);
+}
+
+// A stream connected by linkConnect to a loopback listener of the test's own, at the address
+// given with "PORT" in it for the listener's port; peer is the far end, past its handshake.
+void linkedPair(const std::string& address, void (*handshake)(int), Stream& stream, int& peer, bool proxied = false) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+  const std::string port = std::to_string(ntohs(at.sin_port));
+  std::string text = address;
+  text.replace(text.find("PORT"), 4, port);
+  BoardAddress board;
+  ASSERT_TRUE(parseBoardAddress(text, board)) << text;
+  ConnectOptions options;
+  options.user = "GUEST";
+  if (proxied) {
+    ASSERT_TRUE(parseProxy("socks5://127.0.0.1:" + port, options.proxy));
+  }
+  std::thread far([&] {
+    peer = accept(listener, nullptr, nullptr);
+    handshake(peer);
+  });
+  Link link;
+  std::string why;
+  testing::internal::CaptureStdout();  // what the connect says of itself
+  const int connected = linkConnect(link, board, options, 5, why);
+  testing::internal::GetCapturedStdout();
+  far.join();
+  close(listener);
+  ASSERT_EQ(connected, 0) << why;
+  ASSERT_EQ(link.protocol, nullptr);  // these carry the bytes as they are
+  stream = link.stream;
+}
+
+// The checks, on a stream whose far end is a socket of the test's.
+void keepsTheContract(Stream& stream, int peer) {
   std::thread sender;
   Board board{[&](size_t count) {
                 sender = std::thread([peer, count] {
@@ -133,6 +198,34 @@ TEST(StreamContract, Tcp) {
   writesArePartialAndKeepTheirDeadline(stream, board);
   aHangUpIsSeenAndCloseLetsGo(stream, board);
   close(peer);
+}
+
+TEST(StreamContract, Tcp) {
+  Stream stream;
+  int peer = -1;
+  tcpPair(stream, peer);
+  keepsTheContract(stream, peer);
+}
+
+TEST(StreamContract, Raw) {
+  Stream stream;
+  int peer = -1;
+  linkedPair("raw://127.0.0.1:PORT", noHandshake, stream, peer);
+  keepsTheContract(stream, peer);
+}
+
+TEST(StreamContract, RLogin) {
+  Stream stream;
+  int peer = -1;
+  linkedPair("rlogin://127.0.0.1:PORT", rloginHandshake, stream, peer);
+  keepsTheContract(stream, peer);
+}
+
+TEST(StreamContract, ThroughASocks5Proxy) {
+  Stream stream;
+  int peer = -1;
+  linkedPair("raw://exampleboard.onion:PORT", socksHandshake, stream, peer, true);
+  keepsTheContract(stream, peer);
 }
 
 TEST(StreamContract, Ssh) {

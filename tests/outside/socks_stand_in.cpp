@@ -7,6 +7,7 @@
 //   socks_stand_in --port-file FILE --log FILE [--reply CODE] [--login USER:PASSWORD]
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -104,6 +105,9 @@ void serve(int s) {
   inet_pton(AF_INET, type == 1 ? host.c_str() : "127.0.0.1", &board.sin_addr);
   const int out = socket(AF_INET, SOCK_STREAM, 0);
   if (connect(out, reinterpret_cast<sockaddr*>(&board), sizeof board) != 0) return answer(s, 5);
+  const int on = 1;  // what comes goes on at once, as a proxy's relay should
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   answer(s, 0);
   relay(s, out);
 }

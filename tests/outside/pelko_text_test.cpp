@@ -101,10 +101,10 @@ TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
   } cases[] = {
       {"ssh://bbs.example.org", "", nullptr},
       {"ssh://[::1]:2222", "C:\\MINE.KEY", nullptr},
-      {"ssh://", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh:// is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port"},
-      {"ssh://host:0", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host:0 is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port"},
-      {"ssh://host/path", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host/path is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port"},
-      {"::1:31040", "", "PELKO.CFG:3: [1-503] ADDRESS=::1:31040 is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port] nor raw://host:port (an IPv6 address goes in brackets: [::1]:2323)"},
+      {"ssh://", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh:// is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port], raw://host:port, telnets://host[:port], ws://host[:port] nor wss://host[:port]"},
+      {"ssh://host:0", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host:0 is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port], raw://host:port, telnets://host[:port], ws://host[:port] nor wss://host[:port]"},
+      {"ssh://host/path", "", "PELKO.CFG:3: [1-503] ADDRESS=ssh://host/path is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port], raw://host:port, telnets://host[:port], ws://host[:port] nor wss://host[:port]"},
+      {"::1:31040", "", "PELKO.CFG:3: [1-503] ADDRESS=::1:31040 is not host[:port], telnet://host[:port], ssh://host[:port], rlogin://host[:port], raw://host:port, telnets://host[:port], ws://host[:port] nor wss://host[:port] (an IPv6 address goes in brackets: [::1]:2323)"},
       {"bbs.example.org", "C:\\MINE.KEY", "PELKO.CFG:3: [1-503] KEY= is for SSH boards (ADDRESS=ssh://...)"},
       {"ssh://bbs.example.org", "C:\\GONE.KEY", "PELKO.CFG:3: [1-503] KEY=C:\\GONE.KEY was not found"},
   };

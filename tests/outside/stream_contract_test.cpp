@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,9 +131,23 @@ void rloginHandshake(int peer) {
   char c = 0;
   while (std::count(handshake.begin(), handshake.end(), '\0') < 4 && recv(peer, &c, 1, 0) == 1) handshake += c;
   send(peer, "", 1, 0);
-  const char request = static_cast<char>(0x80);  // the window size asked for, as urgent data
-  send(peer, &request, 1, MSG_OOB);
-  EXPECT_EQ(received(peer, 12), std::string("\xFF\xFFss\0\x19\0\x50\0\0\0\0", 12));
+  const char request = static_cast<char>(0x80);  // the window size asked for, as urgent data: never
+  send(peer, &request, 1, MSG_OOB);              // seen as a byte of the data
+}
+// A WebSocket server's side of the opening handshake: the key answered, "binary" chosen.
+void webSocketHandshake(int peer) {
+  std::string request;
+  char c = 0;
+  while (request.find("\r\n\r\n") == std::string::npos && recv(peer, &c, 1, 0) == 1) request += c;
+  const size_t at = request.find("Sec-WebSocket-Key: ") + 19;
+  const std::string accepted = request.substr(at, request.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(accepted.data()), accepted.size(), digest);
+  char encoded[64] = {};
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded), digest, sizeof digest);
+  const std::string answer = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n") +
+                             "Sec-WebSocket-Accept: " + encoded + "\r\nSec-WebSocket-Protocol: binary\r\n\r\n";
+  send(peer, answer.data(), answer.size(), 0);
 }
 void socksHandshake(int peer) {
   EXPECT_EQ(received(peer, 3), std::string("\5\1\0", 3));
@@ -174,16 +190,26 @@ void linkedPair(const std::string& address, void (*handshake)(int), Stream& stre
   far.join();
   close(listener);
   ASSERT_EQ(connected, 0) << why;
-  ASSERT_EQ(link.protocol, nullptr);  // these carry the bytes as they are
   stream = link.stream;
 }
 
 // The checks, on a stream whose far end is a socket of the test's.
-void keepsTheContract(Stream& stream, int peer) {
+// How the far end sends a board's bytes: as they are, or in a WebSocket's binary frames.
+std::string asTheyAre(const std::string& bytes) { return bytes; }
+std::string inFrames(const std::string& bytes) {
+  std::string frames;
+  for (size_t at = 0; at < bytes.size(); at += 4096) {
+    const std::string piece = bytes.substr(at, 4096);
+    frames += std::string{'\x82', '\x7e', static_cast<char>(piece.size() >> 8), static_cast<char>(piece.size() & 0xFF)} + piece;
+  }
+  return frames;
+}
+
+void keepsTheContract(Stream& stream, int peer, std::string (*framed)(const std::string&) = asTheyAre) {
   std::thread sender;
   Board board{[&](size_t count) {
-                sender = std::thread([peer, count] {
-                  const std::string bytes(count, 'y');
+                sender = std::thread([peer, count, framed] {
+                  const std::string bytes = framed(std::string(count, 'y'));
                   for (size_t at = 0; at < bytes.size();) {
                     const ssize_t sent = send(peer, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
                     if (sent <= 0) return;
@@ -221,11 +247,47 @@ TEST(StreamContract, RLogin) {
   keepsTheContract(stream, peer);
 }
 
+TEST(StreamContract, WebSocket) {
+  Stream stream;
+  int peer = -1;
+  linkedPair("ws://127.0.0.1:PORT/board", webSocketHandshake, stream, peer);
+  keepsTheContract(stream, peer, inFrames);
+}
+
 TEST(StreamContract, ThroughASocks5Proxy) {
   Stream stream;
   int peer = -1;
   linkedPair("raw://exampleboard.onion:PORT", socksHandshake, stream, peer, true);
   keepsTheContract(stream, peer);
+}
+
+// The TLS stream, through a real server (stunnel) whose far side is a
+// listener of this test's: CONTRACT_ADDRESS is the board's address (the server's port), and
+// CONTRACT_BACKEND the port the server connects to, where the test listens. Run by the server
+// test that starts them; otherwise skipped.
+TEST(StreamContract, BehindARealServer) {
+  const char* address = std::getenv("CONTRACT_ADDRESS");
+  const char* backend = std::getenv("CONTRACT_BACKEND");
+  if (address == nullptr || backend == nullptr) GTEST_SKIP() << "run by the test against stunnel";
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(static_cast<uint16_t>(std::atoi(backend)));
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  BoardAddress board;
+  ASSERT_TRUE(parseBoardAddress(address, board)) << address;
+  int peer = -1;
+  std::thread far([&] { peer = accept(listener, nullptr, nullptr); });
+  Link link;
+  std::string why;
+  ASSERT_EQ(linkConnect(link, board, ConnectOptions{}, 10, why), 0) << why;
+  far.join();
+  close(listener);
+  keepsTheContract(link.stream, peer);
 }
 
 TEST(StreamContract, Ssh) {

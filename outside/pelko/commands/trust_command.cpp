@@ -16,7 +16,7 @@ int trustBoard(const std::string& number) {
   const PhoneBookEntry* entry = loaded ? findBoard(settings, number) : nullptr;
   if (!loaded) return exitConfigError;
   if (entry == nullptr || entry->location.transport == nullptr || entry->location.transport->trustKey == nullptr) {
-    say("No SSH board " + number + " in the phone book of PELKO.CFG (ADDRESS=ssh://...).");
+    say("No SSH or TLS board " + number + " in the phone book of PELKO.CFG (ADDRESS=ssh://..., telnets://... or wss://...).");
     return exitNoSuchBoard;
   }
   ConnectOptions options;
@@ -27,21 +27,21 @@ int trustBoard(const std::string& number) {
   }
   options.trusting = true;
   Link link;
-  say("Calling " + number + " at " + entry->address + " for its host key ...");
+  say("Calling " + number + " at " + entry->address + " for its " + entry->location.transport->keyCalled + " ...");
   const int result = linkConnect(link, entry->location, options, settings.connectSeconds, why);
   if (result != exitSuccess) {
     say((result == exitNoConnection ? "No connection: " : "Refused: ") + why + ".");
     linkClose(link);
     return result;
   }
-  say("The board's host key: " + link.hostKey);
+  say("The board's " + std::string(entry->location.transport->keyCalled) + ": " + link.hostKey);
   std::cout << "Trust it? (y/N) " << std::flush;
   std::string answer;
   const bool yes = std::getline(std::cin, answer) && (answer == "y" || answer == "Y");
   int code = exitHostKey;
   if (!yes) {
     say("Not trusted; nothing was written.");
-  } else if (entry->location.transport->trustKey(link, why)) {
+  } else if (entry->location.transport->trustKey(link, options, entry->location, why)) {
     say("Trusted: the key was added to " + settings.hostKeys + ".");
     code = exitSuccess;
   } else {

@@ -29,13 +29,19 @@ bool splitAddress(std::string_view address, std::string& host, int& port, int de
 }  // namespace
 
 bool parseBoardAddress(std::string_view address, BoardAddress& parsed) {
-  BoardAddress read{transports().front(), "", 0};
+  BoardAddress read{transports().front(), "", 0, ""};
   for (const Transport* transport : transports()) {
     if (!transport->scheme.empty() && address.substr(0, transport->scheme.size()) == transport->scheme) {
       read.transport = transport;
       address.remove_prefix(transport->scheme.size());
       break;
     }
+  }
+  if (read.transport->takesPath) {
+    const size_t slash = address.find('/');
+    read.path = slash == std::string_view::npos ? "/" : std::string(address.substr(slash));
+    address = address.substr(0, slash);
+    if (read.path.find_first_of(" \t\r\n") != std::string::npos) return parsed = BoardAddress{}, false;
   }
   // A transport with no default port (raw) needs one given.
   const bool good = splitAddress(address, read.host, read.port, read.transport->defaultPort) && read.port > 0 &&

@@ -10,6 +10,7 @@ struct BoardAddress {
   const Transport* transport = nullptr;  // null until an address is parsed
   std::string host;
   int port = 0;
+  std::string path;  // for a transport that takes one: "/" when none is given
 };
 
 // The forms an address takes, for a message: "host[:port] or ssh://host[:port]" with the

@@ -3,6 +3,8 @@
 #include <libssh/libssh.h>
 
 #include <algorithm>
+#include <cstring>
+#include <sstream>
 
 #include "files/text_file.h"
 
@@ -38,6 +40,10 @@ KnownKeyCheck checkKnownKey(const std::string& text, const std::string& hostName
       if (!revocation) continue;
       line.erase(0, std::min(line.find_first_not_of(" \t", blank), line.size()));
     }
+    if (const size_t type = line.find_first_not_of(" \t", std::min(line.find_first_of(" \t"), line.size()));
+        type != std::string::npos && line.compare(type, std::strlen(certificateLineType), certificateLineType) == 0) {
+      continue;  // a TLS board's certificate, not an SSH key
+    }
     ssh_knownhosts_entry* entry = nullptr;
     const int parsed = ssh_known_hosts_parse_line(hostName.c_str(), line.c_str(), &entry);
     if (parsed == SSH_ERROR) {
@@ -59,4 +65,19 @@ KnownKeyCheck checkKnownKey(const std::string& text, const std::string& hostName
 
 std::vector<std::string> knownKeysFor(const std::string& text, const std::string& hostName) {
   return checkKnownKey(text, hostName, nullptr).otherKeys;
+}
+
+KnownKeyCheck checkKnownCertificate(const std::string& text, const std::string& host, int port, const std::string& fingerprint) {
+  KnownKeyCheck check;
+  const std::string hostName = "[" + host + "]:" + std::to_string(port);
+  bool found = false;
+  for (const std::string& line : textLines(text)) {
+    std::istringstream words(line);
+    std::string name, type, pinned;
+    if (!(words >> name >> type >> pinned) || type != certificateLineType || name != hostName) continue;
+    if (pinned == fingerprint) found = true;
+    else check.otherKeys.push_back(pinned);
+  }
+  check.standing = found ? KeyStanding::known : check.otherKeys.empty() ? KeyStanding::notKnown : KeyStanding::changed;
+  return check;
 }

@@ -20,5 +20,12 @@ struct KnownKeyCheck {
   std::vector<int> unreadableLines;    // numbered from 1
 };
 KnownKeyCheck checkKnownKey(const std::string& text, const std::string& hostName, ssh_key_struct* key);
+// A TLS board's certificate stands in the same file on a line of its own type, as
+// "[HOST]:PORT tls-sha256 AB:CD:..." (its SHA-256 fingerprint, as openssl x509 -fingerprint
+// shows it); SSH's reading passes such lines over.
+constexpr const char* certificateLineType = "tls-sha256";
+// How a certificate's fingerprint stands in the text for "[HOST]:PORT": known, not known, or
+// changed (otherKeys: the fingerprints the file holds for it).
+KnownKeyCheck checkKnownCertificate(const std::string& text, const std::string& host, int port, const std::string& fingerprint);
 // "TYPE SHA256:..." for each key of the text that is for the host name.
 std::vector<std::string> knownKeysFor(const std::string& text, const std::string& hostName);

@@ -10,4 +10,4 @@ int connectRaw(Link& link, const BoardAddress& address, const ConnectOptions& op
 }
 }  // namespace
 
-extern const Transport rawTransport{"raw://", 0, false, connectRaw, nullptr};
+extern const Transport rawTransport{"raw://", 0, false, connectRaw, nullptr, nullptr, false};

@@ -92,4 +92,4 @@ int connectRlogin(Link& link, const BoardAddress& address, const ConnectOptions&
 }
 }  // namespace
 
-extern const Transport rloginTransport{"rlogin://", 513, false, connectRlogin, nullptr};
+extern const Transport rloginTransport{"rlogin://", 513, false, connectRlogin, nullptr, nullptr, false};

@@ -263,7 +263,7 @@ int connectSsh(Link& link, const BoardAddress& address, const ConnectOptions& lo
   return result;
 }
 
-bool trustKey(Link& link, std::string& why) {
+bool trustKey(Link& link, const ConnectOptions&, const BoardAddress&, std::string& why) {
   const SshLine& line = sshOf(link.stream);
   if (ssh_session_update_known_hosts(line.session) == SSH_OK) return true;
   why = ssh_get_error(line.session);
@@ -271,4 +271,4 @@ bool trustKey(Link& link, std::string& why) {
 }
 }  // namespace
 
-extern const Transport sshTransport{"ssh://", 22, true, connectSsh, trustKey};
+extern const Transport sshTransport{"ssh://", 22, true, connectSsh, trustKey, "host key", false};

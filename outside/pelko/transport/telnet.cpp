@@ -204,6 +204,11 @@ int connectTelnet(Link& link, const BoardAddress& address, const ConnectOptions&
   // carries no data.
   const int on = 1;
   setsockopt(link.stream.socket, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
+  return telnetOver(link, timeoutSeconds, why);
+}
+}  // namespace
+
+int telnetOver(Link& link, int timeoutSeconds, std::string& why) {
   auto telnet = std::make_shared<Telnet>();
   const std::string asks = telnetOpening(*telnet);
   link.protocol = &telnetProtocol;
@@ -212,8 +217,7 @@ int connectTelnet(Link& link, const BoardAddress& address, const ConnectOptions&
   why = "the board took nothing that Pelko sent";
   return exitNoConnection;
 }
-}  // namespace
 
-extern const Transport telnetTransport{"", 23, false, connectTelnet, nullptr};
+extern const Transport telnetTransport{"", 23, false, connectTelnet, nullptr, nullptr, false};
 // telnet://HOST[:PORT], the same as a bare HOST[:PORT].
-extern const Transport telnetSchemeTransport{"telnet://", 23, false, connectTelnet, nullptr};
+extern const Transport telnetSchemeTransport{"telnet://", 23, false, connectTelnet, nullptr, nullptr, false};

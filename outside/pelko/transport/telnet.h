@@ -26,6 +26,9 @@ struct Telnet {
   bool eightBitFromBoard = false;
 };
 
+// Puts telnet over the link's connected stream (TCP, TLS, a WebSocket) and asks for its
+// options; the exit code (3 when the board takes nothing), with the reason in why.
+int telnetOver(Link& link, int timeoutSeconds, std::string& why);
 // What a call opens with: BINARY both ways and no go-aheads, asked for (and noted as asked).
 std::string telnetOpening(Telnet& link);
 // A transfer starts: a board that has not answered the request for BINARY by now is taken for

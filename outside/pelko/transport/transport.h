@@ -35,7 +35,9 @@ struct Transport {
                  std::string& why);
   // Adds the key that a trusting connect learnt (in link.hostKey) to the host-key file; null
   // for a transport with no key to trust.
-  bool (*trustKey)(Link& link, std::string& why);
+  bool (*trustKey)(Link& link, const ConnectOptions& options, const BoardAddress& address, std::string& why);
+  const char* keyCalled;  // what that key is: "host key", "certificate"; null with no key
+  bool takesPath;         // its address goes on with /PATH (a WebSocket's)
 };
 
 // Every transport, telnet (the one without a scheme) first.

@@ -7,7 +7,7 @@ DEMO_DIR           ?= run/demo
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
-FUZZERS      ?= help_file key_decoder board_files field_mask command_line dos_paths telnet_stream pelko_files
+FUZZERS      ?= help_file key_decoder board_files field_mask command_line dos_paths telnet_stream pelko_files websocket_frames tls_handshake
 
 .PHONY: run demo-reset test fuzz bench build deps run-deps clean
 

@@ -96,7 +96,8 @@ bool handshake(SSL* ssl, int socket, long long deadline, int timeoutSeconds, std
     if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
       const unsigned long reason = ERR_get_error();
       why = "the TLS handshake failed";
-      if (reason != 0) why += std::string(": ") + ERR_reason_error_string(reason);
+      const char* text = reason != 0 ? ERR_reason_error_string(reason) : nullptr;  // null for a reason OpenSSL has no text for
+      if (text != nullptr) why += std::string(": ") + text;
       ERR_clear_error();
       return false;
     }

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Pelko's transports beside each other on 127.0.0.1: a 50 MB download from the test board over
-raw TCP and over RLogin against the same download over telnet, taken in turns (the median of
-the ratios to the telnet call beside each); and a call through a SOCKS5 proxy (the tests' own
-stand-in) against the same call made directly, 1-byte downloads in turns, the overhead being
-the difference of the medians.
+raw TCP, over RLogin, over telnet through TLS (stunnel in front of the board) and over a secure
+WebSocket (websockify with its TLS in front of it) against the same download over telnet, taken
+in turns (the median of the ratios to the telnet call beside each); and a call through a
+SOCKS5 proxy (the tests' own stand-in) against the same call made directly, 1-byte downloads in
+turns, the overhead being the difference of the medians. The TLS figures need stunnel4,
+websockify and openssl.
 
 usage: bench/pelko_transports.py BUILD_DIRECTORY"""
 import os, shutil, statistics, subprocess, sys, tempfile, time
@@ -55,6 +57,47 @@ def caller(name, address, proxy="none"):
     return home
 
 
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_port(port):
+    import socket
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port)).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+
+
+def tls_servers(board_port):
+    """stunnel and websockify (with TLS) in front of the board, with a certificate made here; their
+    ports, or None where they are not installed."""
+    if not (shutil.which("stunnel4") and shutil.which("websockify") and shutil.which("openssl")):
+        return None
+    key, cert = os.path.join(work, "board.key"), os.path.join(work, "board.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
+                    "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost"], check=True, capture_output=True)
+    tls, ws = free_port(), free_port()
+    with open(os.path.join(work, "stunnel.conf"), "w") as f:
+        f.write(f"foreground = yes\npid =\n[t]\naccept = 127.0.0.1:{tls}\nconnect = 127.0.0.1:{board_port}\ncert = {cert}\nkey = {key}\n")
+    processes.append(subprocess.Popen(["stunnel4", os.path.join(work, "stunnel.conf")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    processes.append(subprocess.Popen(["websockify", "--cert", cert, "--key", key, "--ssl-only", f"127.0.0.1:{ws}",
+                                       f"127.0.0.1:{board_port}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    wait_port(tls)
+    wait_port(ws)
+    return tls, ws
+
+
+def trusted(home):
+    subprocess.run([pelko, "trust", "1-503-555-0199"], cwd=home, input=b"y\n", stdout=subprocess.DEVNULL, check=True)
+    return home
+
+
 def timed_call(home, name):
     target = os.path.join(home, "PELKO", "FILES", name)
     if os.path.exists(target):
@@ -71,14 +114,21 @@ try:
     homes = {"telnet": caller("telnet", f"127.0.0.1:{ports['telnet']}"), "raw": caller("raw", f"raw://127.0.0.1:{ports['raw']}"),
              "rlogin": caller("rlogin", f"rlogin://127.0.0.1:{ports['rlogin']}"),
              "proxied": caller("proxied", f"exampleboard.onion:{ports['telnet']}", f"socks5://127.0.0.1:{proxy}")}
-    times = {name: [] for name in ("telnet", "raw", "rlogin")}
+    secure = tls_servers(ports["telnet"])
+    if secure:
+        homes["telnets"] = trusted(caller("telnets", f"telnets://localhost:{secure[0]}"))
+        homes["wss"] = trusted(caller("wss", f"wss://localhost:{secure[1]}/"))
+    times = {name: [] for name in ("telnet", "raw", "rlogin") + (("telnets", "wss") if secure else ())}
     for _ in range(15):
         for name in times:
             times[name].append(timed_call(homes[name], "BIG.BIN"))
-    for name in ("raw", "rlogin"):
+    for name in times:
+        if name == "telnet":
+            continue
         ratio = statistics.median(t / base for t, base in zip(times[name], times["telnet"]))
+        goal = 1.05 if name in ("raw", "rlogin") else 1.15
         print(f"Pelko: 50 MB download over {name} against telnet, 15 of each in turns: the median of the ratios {ratio:.2f} "
-              f"(goal <= 1.05); the medians {statistics.median(times[name]) * 1000:.0f} ms and "
+              f"(goal <= {goal}); the medians {statistics.median(times[name]) * 1000:.0f} ms and "
               f"{statistics.median(times['telnet']) * 1000:.0f} ms.")
     direct, proxied = [], []
     for _ in range(15):

@@ -30,7 +30,7 @@ constexpr ImageRow rows[25] = {
     {u8"", blue, blue},
     {u8"                        ░▒▓  It works together with  ▓▒░", cyan, cyan},
     {u8"      ╔════════════════════════════════════════════════════════════════╗", blue, cyan},
-    {u8"      ║  Pelko: telnet, SSH, RLogin, raw, SOCKS5 ..... Kestrin project ║", blue, cyan},
+    {u8"      ║  Pelko: telnet, TLS, WebSocket, SSH, RLogin .. Kestrin project ║", blue, cyan},
     {u8"      ║  List viewer and pkunzip (stand-ins) ......... Kestrin project ║", blue, cyan},
     {u8"      ║  less, the pager behind List ................... Mark Nudelman ║", blue, cyan},
     {u8"      ║  UnZip, behind pkunzip .............................. Info-ZIP ║", blue, cyan},

@@ -98,7 +98,9 @@ const BoardSetting boardSettings[] = {
      "host, and the port when it is not 23 (telnet); or\r\n"
      ";                                  ssh://bbs.example.org (the port when not 22),\r\n"
      ";                                  rlogin://bbs.example.org (when not 513),\r\n"
-     ";                                  raw://bbs.example.org:PORT (no negotiation)"},
+     ";                                  raw://bbs.example.org:PORT (no negotiation),\r\n"
+     ";                                  telnets://bbs.example.org (TLS, when not 992),\r\n"
+     ";                                  wss://bbs.example.org/PATH (a WebSocket, 443)"},
     {"USER", &PhoneBookEntry::user, "JANE DOE", "what the script sends for {user}"},
     {"SCRIPT", &PhoneBookEntry::script, "C:\\PELKO\\EXAMPLE.SCR", "its login script (see \"man pelko\")"},
     {"LIST", &PhoneBookEntry::list, "EXAMPLE.TXT", "the name its new-file list is saved under"},

@@ -7,7 +7,7 @@
 //              [--offer FILE] [--endless-list yes] [--deaf-after BYTES] [--synch yes]
 //              [--refuse-binary yes] [--rate BYTES_PER_SECOND] [--lose-oo yes] [--high-bit yes]
 //              [--flood-login yes] [--flood-after BYTES] [--rewind-every BYTES]
-//              [--protocol telnet|raw|rlogin]
+//              [--protocol telnet|raw|rlogin] [--sz-options "OPTIONS"] [--rz-options "OPTIONS"]
 //   test_board --serve-with PROGRAM --root DIR --port-file FILE
 //
 // With --serve-with the board is only the listener, as inetd is: each call gets PROGRAM (a real
@@ -36,6 +36,9 @@
 // RLogin handshake, answers it with a NUL, asks for the window size with the urgent 0x80 (and
 // takes the answer out of the data), and sends the urgent flow-control requests 0x10 and 0x02
 // before each download, as in.rlogind does when its tty's modes change.
+//
+// --sz-options and --rz-options give the board's sz and rz more options (blank between), as a
+// board's own transfer set-up would: 8K subpackets, every control character escaped, a window.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -68,6 +71,14 @@ bool alreadyOn = false, echoPassword = false, endlessList = false, synch = false
 long dropAfter = -1, stallAfter = -1, deafAfter = -1, rate = -1, floodAfter = -1, rewindEvery = -1;
 bool floodLogin = false;
 std::string protocol = "telnet";
+std::vector<std::string> szOptions, rzOptions;
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> found;
+  for (std::string word; in >> word;) found.push_back(word);
+  return found;
+}
 int client = -1;
 
 void note(const std::string& line) {
@@ -367,17 +378,19 @@ void download(std::istringstream& names) {
     return;
   }
   std::vector<std::string> program{"sz", "-b", "-q"};
+  program.insert(program.end(), szOptions.begin(), szOptions.end());
+  const size_t fixed = program.size();
   std::string name;
   while (names >> name) {
     struct stat info;
     if (name.find('/') == std::string::npos && stat((root + "/FILES/" + name).c_str(), &info) == 0) program.push_back(name);
     else sendText("File not found: " + name + "\r\n");
   }
-  if (program.size() == 3) {
+  if (program.size() == fixed) {
     sendText("Nothing to send.\r\n");
     return;
   }
-  sendText("Sending " + std::to_string(program.size() - 3) + " file(s) by ZMODEM.\r\n");
+  sendText("Sending " + std::to_string(program.size() - fixed) + " file(s) by ZMODEM.\r\n");
   note(relay(program, root + "/FILES") ? "sent the files" : "the download failed");
 }
 
@@ -462,7 +475,9 @@ void session() {
       rewindUploads();
     } else if (command == "U") {
       sendText("Start your ZMODEM upload now.\r\n");
-      note(relay({"rz", "-b", "-u", "-y", "-q"}, root + "/UPLOADS") ? "received an upload" : "the upload failed");
+      std::vector<std::string> receiver{"rz", "-b", "-u", "-y", "-q"};
+      receiver.insert(receiver.end(), rzOptions.begin(), rzOptions.end());
+      note(relay(receiver, root + "/UPLOADS") ? "received an upload" : "the upload failed");
     } else if (command == "G") {
       note("logged off");
       sendText("Goodbye.\r\n");
@@ -499,6 +514,8 @@ int main(int argc, char** argv) {
     else if (option == "--flood-after") floodAfter = std::atol(value.c_str());
     else if (option == "--rewind-every") rewindEvery = std::atol(value.c_str());
     else if (option == "--protocol") protocol = value;
+    else if (option == "--sz-options") szOptions = words(value);
+    else if (option == "--rz-options") rzOptions = words(value);
   }
   if (root.empty() || portFile.empty()) {
     std::fprintf(stderr, "usage: test_board --root DIR --port-file FILE [options]\n");

@@ -101,6 +101,16 @@ int prepare(Call& call, const Settings& settings, const PhoneBookEntry& entry, c
   if (const std::string lists = resolveExisting(settings.lists); !lists.empty()) removeStaleWork(lists);
   call.user = entry.user;
   call.screen.utf8 = utf8Board(entry);
+  call.protocol = boardProtocol(entry);
+  // XMODEM carries no name: it fetches one file, stored under the one name asked for.
+  const bool wildcards = std::any_of(downloads.begin(), downloads.end(), [](const std::string& name) {
+    return name.find_first_of("*?") != std::string::npos;
+  });
+  if (call.protocol == "XMODEM" && (downloads.size() > 1 || wildcards || call.uploads.size() > 1)) {
+    say("XMODEM moves one file and carries no name: ask for one file by its whole name (no wildcards), or set "
+        "PROTOCOL=YMODEM or ZMODEM for the board.");
+    return exitUsage;
+  }
   if (usesPlaceholder(script, "{password}") || (entry.location.transport->logsIn && entry.key.empty())) {
     std::string why;
     if (!readPassword(settings.passwords, entry.number, call.password, why)) {

@@ -21,6 +21,8 @@ bool plainDosName(const std::string& name) {
 }
 }  // namespace
 
+std::string boardProtocol(const PhoneBookEntry& entry) { return entry.protocol.empty() ? "ZMODEM" : asciiUpperCase(entry.protocol); }
+
 bool utf8Board(const PhoneBookEntry& entry) { return asciiUpperCase(entry.charset) == "UTF-8"; }
 
 std::string withBackslash(std::string directory) {
@@ -108,6 +110,9 @@ const BoardSetting boardSettings[] = {
      "for SSH: a private key (yours alone) instead of the\r\n"
      ";                                  password"},
     {"CHARSET", &PhoneBookEntry::charset, "CP437", "what its text is in: CP437, or UTF-8"},
+    {"PROTOCOL", &PhoneBookEntry::protocol, "ZMODEM",
+     "how it moves files: ZMODEM, YMODEM (names, no\r\n"
+     ";                                  resume) or XMODEM (one file, no name)"},
     {"PROXY", &PhoneBookEntry::proxy, "none",
      "its own proxy (socks5://HOST:PORT), or none to call\r\n"
      ";                                  it directly; the top's PROXY= when not given"},
@@ -147,7 +152,7 @@ PhoneBookEntry* newSection(Settings& settings, const std::string& line, int line
     errors.push_back(where + "the board " + number + " has a section already");
     return nullptr;
   }
-  settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", "", "", lineNumber, {}});
+  settings.phoneBook.push_back(PhoneBookEntry{number, "", "", "", "", "", "", "", "", lineNumber, {}});
   return &settings.phoneBook.back();
 }
 }  // namespace
@@ -262,6 +267,10 @@ void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::st
   if (!entry.key.empty() && resolveExisting(entry.key).empty()) errors.push_back(where + "KEY=" + quotedPart(entry.key) + " was not found");
   if (!entry.charset.empty() && !utf8Board(entry) && asciiUpperCase(entry.charset) != "CP437") {
     errors.push_back(where + "CHARSET=" + quotedPart(entry.charset) + " is CP437 or UTF-8");
+  }
+  if (const std::string protocol = boardProtocol(entry); protocol != "ZMODEM" && protocol != "YMODEM" && protocol != "XMODEM") {
+    errors.push_back(where + "PROTOCOL=" + quotedPart(entry.protocol) + " is ZMODEM, YMODEM or XMODEM" +
+                     (protocol == "YMODEM-G" ? " (YMODEM-G wants a receiver that lrzsz does not have)" : ""));
   }
   if (Proxy proxy; !entry.proxy.empty() && !parseProxy(entry.proxy, proxy)) {
     errors.push_back(where + "PROXY=" + quotedPart(entry.proxy) + " is not socks5://HOST:PORT nor none");

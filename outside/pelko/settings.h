@@ -19,6 +19,7 @@
 //   KEY=C:\PELKO\BOARD.KEY   (an SSH board's private key, instead of a password)
 //   CHARSET=UTF-8   (what the board's text is in; CP437 when not given)
 //   PROXY=none   (this board's own proxy, or none to call it directly)
+//   PROTOCOL=ZMODEM   (or YMODEM, XMODEM: how the board moves files)
 //
 // Lines starting with ; or # are comments. Paths are DOS paths, as Kestrin names files.
 #pragma once
@@ -35,6 +36,7 @@ struct PhoneBookEntry {
   std::string key;  // KEY=, an SSH board's private key file (a DOS path), instead of a password
   std::string charset;  // CHARSET=, what the board's text is in: CP437 (or empty) or UTF-8
   std::string proxy;    // PROXY=: socks5://HOST:PORT or none; the top's when the section gives none
+  std::string protocol;  // PROTOCOL=: how files move, ZMODEM (or empty), YMODEM or XMODEM
   int line = 0;  // where its section starts
   BoardAddress location;  // ADDRESS= as read with the settings: no transport when it cannot be read
 };
@@ -65,6 +67,8 @@ bool loadBoardScript(const PhoneBookEntry& entry, Script& script, std::vector<st
 // Checks an entry in depth: its address, its list name, its script (read and parsed into
 // script) and the user name the script may need. Faults go to errors.
 void checkEntry(const PhoneBookEntry& entry, Script& script, std::vector<std::string>& errors);
+// The board's transfer protocol as its word: "ZMODEM", "YMODEM" or "XMODEM".
+std::string boardProtocol(const PhoneBookEntry& entry);
 // The board sends its text in UTF-8 (CHARSET=UTF-8).
 bool utf8Board(const PhoneBookEntry& entry);
 // A directory path with its closing backslash.

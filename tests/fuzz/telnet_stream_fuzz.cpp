@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   settings.passwords = "C:\\PELKO.PWD";
   settings.listLimit = 64 * 1024;
   settings.transferIdleSeconds = 5;
-  board = PhoneBookEntry{"1-503", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "GUEST", "C:\\B.SCR", "B.TXT", "", "", "", 1, {}};
+  board = PhoneBookEntry{"1-503", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "GUEST", "C:\\B.SCR", "B.TXT", "", "", "", "", 1, {}};
   parseBoardAddress(board.address, board.location);
   output = catchStandardOutput();
   return 0;

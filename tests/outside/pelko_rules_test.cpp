@@ -61,7 +61,7 @@ TEST_F(PelkoTest, BoardSectionsAreRefusedWithTheirFaultNamed) {
   for (const char* list : {"ABCDEFGHI.TXT", "B.TEXT", "C:\\B.TXT"}) {  // LIST= is a plain 8.3 name
     Script script;
     errors.clear();
-    PhoneBookEntry board{"1-503", "127.0.0.1:23", "G", "C:\\B.SCR", list, "", "", "", 3, {}};
+    PhoneBookEntry board{"1-503", "127.0.0.1:23", "G", "C:\\B.SCR", list, "", "", "", "", 3, {}};
     parseBoardAddress(board.address, board.location);
     checkEntry(board, script, errors);
     EXPECT_EQ(errors.size(), 1u) << list;

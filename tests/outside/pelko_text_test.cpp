@@ -111,7 +111,7 @@ TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
   for (const auto& c : cases) {
     std::vector<std::string> errors;
     Script script;
-    PhoneBookEntry entry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, "", "", 3, {}};
+    PhoneBookEntry entry{"1-503", c.address, "jane", "C:\\B.SCR", "B.TXT", c.key, "", "", "", 3, {}};
     parseBoardAddress(entry.address, entry.location);
     checkEntry(entry, script, errors);
     EXPECT_EQ(errors, c.fault == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.fault}) << c.address;
@@ -120,7 +120,7 @@ TEST_F(PelkoTest, BoardEntriesAreCheckedForTheirTransport) {
   const std::string longValue(3000, 'V');
   std::vector<std::string> errors;
   Script script;
-  PhoneBookEntry entry{"1-503", "ssh://bbs.example.org", "jane", "C:\\B.SCR", longValue, "C:\\" + longValue, "", "", 3, {}};
+  PhoneBookEntry entry{"1-503", "ssh://bbs.example.org", "jane", "C:\\B.SCR", longValue, "C:\\" + longValue, "", "", "", 3, {}};
   parseBoardAddress(entry.address, entry.location);
   checkEntry(entry, script, errors);
   ASSERT_EQ(errors.size(), 2u);

@@ -36,6 +36,7 @@ struct Call {
   std::vector<std::string> tooLarge;  // offered, but too large for ZMODEM
   std::string scriptName;  // the script's DOS path, to say where a call stopped
   std::string number;      // the board's, for its resume directory
+  std::string protocol = "ZMODEM";  // how files move: ZMODEM, YMODEM or XMODEM
 };
 
 // Runs the section's steps, saying each; the exit code of the first that fails (having said

@@ -18,7 +18,36 @@ namespace {
 // What sz sends first: the start of its ZRQINIT header.
 constexpr char zmodemStart[] = "**\x18" "B00";
 
+// YMODEM or XMODEM: rz in the protocol's mode starts at once (the receiver opens these), and
+// what it leaves is judged and settled as ZMODEM's files are. Neither can resume: a transfer
+// that breaks leaves nothing. XMODEM's file takes the one name asked for.
+int receiveByBlocks(Call& call) {
+  const DownloadRules& rules = call.downloads;
+  const std::string privateDirectory = resumeDirectory(rules.directoryHost, call.number, call.files,
+                                                       [&rules](const std::string& name) { return offerRefusal(rules, name).empty(); });
+  if (privateDirectory.empty()) {
+    say("Cannot write in " + call.downloads.directoryDos + " - check the download directory (pelko config).");
+    return exitCannotWrite;
+  }
+  const bool xmodem = call.protocol == "XMODEM";
+  ZmodemTransfer transfer{{"rz", xmodem ? "--xmodem" : "--ymodem", "--binary", "--keep-uppercase", "--restricted", "--quiet"},
+                          privateDirectory, true, call.transferIdleSeconds, nullptr};
+  transfer.zmodem = false;
+  if (xmodem) transfer.program.push_back(call.files);
+  const RelayReport report = relayZmodem(call.link, call.pending, transfer);
+  screenAfterTransfer(call);
+  removeExecution(privateDirectory);
+  if (report.end != RelayEnd::done) {
+    say("The transfer failed: " + report.why + "; " + call.protocol + " cannot resume, so nothing of it was kept.");
+    removeWorkDirectory(privateDirectory);
+    return exitTransferFailed;
+  }
+  if (xmodem) say("(XMODEM gives no file size: " + shownText(call.files) + " may end in up to 127 bytes of padding.)");
+  return settleReceived(rules, privateDirectory, true, {}, call.received);
+}
+
 int receiveFiles(Call& call, const Step& step) {
+  if (call.protocol != "ZMODEM") return receiveByBlocks(call);
   std::vector<std::string> targets{zmodemStart};
   if (!step.text.empty()) targets.push_back(step.text);
   size_t which = 0;
@@ -87,6 +116,14 @@ int sendFiles(Call& call) {
   }
   ZmodemTransfer transfer{{"sz", "--binary", "--quiet"}, ".", false, call.transferIdleSeconds, nullptr, 0,
                           static_cast<int>(call.uploads.size())};
+  if (call.protocol != "ZMODEM") {  // YMODEM or XMODEM: sz in that mode, file data not read
+    const bool xmodem = call.protocol == "XMODEM";
+    transfer.program.insert(transfer.program.begin() + 1, xmodem ? "--xmodem" : "--ymodem");
+    transfer.zmodem = false;
+    // XMODEM ends with EOT; a YMODEM batch with an empty header block (SOH 00 FF, 128 NULs, a
+    // CRC of 0).
+    transfer.lastWords = xmodem ? std::string(1, '\x04') : std::string("\x01\x00\xff", 3) + std::string(130, '\0');
+  }
   transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
   for (const std::string& file : call.uploads) transfer.sendingBytes += hostFileSize(file);
   const RelayReport report = relayZmodem(call.link, call.pending, transfer);

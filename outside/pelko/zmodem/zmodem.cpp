@@ -97,6 +97,8 @@ struct Relay {
   TransferEnd end;
   TransferProgress progress;
   FileDataTracker sentData;  // of what sz sends
+  long long blockBytes = 0;  // what moved to the program or from it, for a block protocol
+  bool lastWordsSent = false;  // a block protocol's sender has said its last
   OfferFilter offers;
   int skipsSaid = 0;
   std::map<std::string, long long> skipsCounted;
@@ -149,6 +151,15 @@ void takeFromBoard(Relay& relay, const std::string& chunk) {
     relay.after += chunk;
     return;
   }
+  if (!relay.transfer.zmodem) {  // a block protocol: the bytes go on as they are, to its end
+    const size_t ack = relay.lastWordsSent ? chunk.find('\x06') : std::string::npos;
+    relay.blockBytes += static_cast<long long>(chunk.size());
+    relay.forChild.append(std::string_view(chunk).substr(0, ack == std::string::npos ? chunk.size() : ack + 1));
+    if (ack == std::string::npos) return;
+    relay.after += chunk.substr(ack + 1);
+    relay.boardDone = true;
+    return;
+  }
   std::string filtered, answers;
   if (relay.transfer.refusal) {
     filterOffers(relay.offers, chunk, filtered, answers);
@@ -188,8 +199,9 @@ int pollOnce(Relay& relay, pollfd (&watched)[4], bool& topUpByClock) {
 bool stillMoving(Relay& relay) {
   const FileDataTracker& fileData = relay.transfer.receiving ? relay.offers.fileData : relay.sentData;
   const long long now = monotonicMilliseconds();
-  updateProgress(relay.progress, relay.transfer.receiving ? fileData.highest : fileData.forward, now);
-  if (fileData.forward != relay.lastMoved) relay.lastMoved = fileData.forward, relay.lastProgress = now;
+  const long long moved = relay.transfer.zmodem ? fileData.forward : relay.blockBytes;
+  updateProgress(relay.progress, relay.transfer.zmodem ? (relay.transfer.receiving ? fileData.highest : fileData.forward) : moved, now);
+  if (moved != relay.lastMoved) relay.lastMoved = moved, relay.lastProgress = now;
   relay.stalled = now - relay.lastProgress > relay.transfer.idleSeconds * 1000LL;
   return !relay.stalled;
 }
@@ -229,6 +241,9 @@ bool programToBoard(Relay& relay, const pollfd (&watched)[4]) {
     if (got > 0) {
       const std::string_view said(bytes, static_cast<size_t>(got));
       if (!relay.transfer.receiving) trackFileData(relay.sentData, said);
+      if (!relay.transfer.zmodem) relay.blockBytes += static_cast<long long>(said.size());
+      const std::string& last = relay.transfer.lastWords;
+      if (!last.empty() && said == last) relay.lastWordsSent = true;  // said alone: the sender waits for the ACK before it
       relay.forBoard.append(linkEncode(relay.link, said));
     } else if (got == 0 || errno != EINTR) {
       relay.childOutputOpen = false;
@@ -310,6 +325,7 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
                              {}};
   if (!startProgram(relay)) return relay.report;
   linkTransferStarts(link);
+  if (!transfer.zmodem && transfer.receiving) startProgress(relay.progress, "Receiving", -1, 0, monotonicMilliseconds());
   if (!transfer.receiving) {
     startProgress(relay.progress, "Sending " + std::to_string(transfer.files) + " file(s)", transfer.sendingBytes, 0,
                   monotonicMilliseconds());

@@ -19,6 +19,13 @@ struct ZmodemTransfer {
   // For a sending transfer: its files and their bytes, for the progress shown.
   long long sendingBytes = -1;
   int files = 0;
+  // ZMODEM's frames are read (offers, file data, the end of the board's side); a block
+  // protocol's (YMODEM, XMODEM) are not: its progress is the bytes that move, its end the
+  // program's.
+  bool zmodem = true;
+  // For a block protocol's sender: the bytes with which it ends (XMODEM's EOT, YMODEM's empty
+  // header): the board's ACK to them ends the board's side, and what follows is the script's.
+  std::string lastWords = "";
 };
 
 // How a transfer ended, why when it failed, and how many of the board's offers went on to rz.

@@ -2,7 +2,7 @@
 # YMODEM and XMODEM beside ZMODEM, with lrzsz's sz and rz on the board's side: over telnet to the
 # test board and over SSH to a shell account, a download of every byte value with runs of 0xFF
 # (YMODEM: a batch with a file whose size is no multiple of a block, stored at its size;
-# XMODEM: one file under the name asked for, its padding said), an upload (over telnet), a request XMODEM
+# XMODEM: one file under the name asked for, its padding said), an upload, a request XMODEM
 # cannot carry (refused before the call), and a line dropped mid-file (nothing kept, and said
 # that the protocol cannot resume).
 set -uo pipefail
@@ -54,21 +54,26 @@ call 8 BIG.DAT
 shows 'YMODEM cannot resume, so nothing of it was kept.'
 [ -z "$(ls -A "$work/home/PELKO/FILES")" ] && pass || fail "a dropped YMODEM transfer left: $(ls -A "$work/home/PELKO/FILES")"
 
-# Over SSH, the account's own sz in each protocol's mode (uploads over SSH by these protocols
-# are not yet held by a test: see the open issue).
+# Over SSH, the account's own sz and rz in each protocol's mode (its rz sends no ACK to the
+# end of a YMODEM batch: the board's side ends there all the same).
 make_account "$work/NEWFILES.TXT" "$work/files/FFRUNS.BIN" "$work/files/ODD.BIN"
 ssh-keygen -q -t ed25519 -N '' -f "$work/hostkey"
 start_sshd "$work/hostkey"
 for protocol in YMODEM XMODEM; do
   caller "$port" "$fixtures/SSH.SCR" "" "$password"
   mode=$(printf '%s' "$protocol" | tr A-Z a-z)
-  sed -i "s|sz -b {files}|sz -b --$mode {files}|" "$work/home/TESTBBS.SCR"
+  sed -i "s|sz -b {files}|sz -b --$mode {files}|; s|rz -b -y|rz -b -y --$mode$([ "$protocol" = XMODEM ] && echo ' XUP.BIN')|" "$work/home/TESTBBS.SCR"
   sed -i "s|^ADDRESS=.*|ADDRESS=ssh://127.0.0.1:$port\r|; s/^USER=GUEST/USER=$account/" "$work/home/PELKO.CFG"
   protocol_is "$protocol"
   (cd "$work/home" && echo y | "$pelko" trust 1-503-555-0199) >/dev/null 2>&1
   call 0 FFRUNS.BIN
   if [ "$protocol" = YMODEM ]; then same "$home/FFRUNS.BIN" "$work/home/PELKO/FILES/FFRUNS.BIN"
   else padded_as "$home/FFRUNS.BIN" "$work/home/PELKO/FILES/FFRUNS.BIN" && pass || fail "ssh XMODEM download"; fi
+  printf 'C:\\PELKO\\FILES\\FFRUNS.BIN\r\n' >"$work/home/PELKO/UP.LST"
+  call 0 '^@C:\PELKO\UP.LST'
+  if [ "$protocol" = YMODEM ]; then same "$home/FFRUNS.BIN" "$home/in/FFRUNS.BIN"
+  else padded_as "$home/FFRUNS.BIN" "$home/in/XUP.BIN" && pass || fail "ssh XMODEM upload"; fi
+  rm -f "$home/in/"*
 done
 
 echo "YMODEM and XMODEM: $passed passed, $failed failed"

@@ -120,9 +120,10 @@ int sendFiles(Call& call) {
     const bool xmodem = call.protocol == "XMODEM";
     transfer.program.insert(transfer.program.begin() + 1, xmodem ? "--xmodem" : "--ymodem");
     transfer.zmodem = false;
-    // XMODEM ends with EOT; a YMODEM batch with an empty header block (SOH 00 FF, 128 NULs, a
-    // CRC of 0).
-    transfer.lastWords = xmodem ? std::string(1, '\x04') : std::string("\x01\x00\xff", 3) + std::string(130, '\0');
+    // XMODEM ends with EOT; a YMODEM batch with a header block whose name is empty (SOH 00 FF,
+    // a NUL first, 133 bytes with its CRC).
+    transfer.lastWords = xmodem ? std::string(1, '\x04') : std::string("\x01\x00\xff\x00", 4);
+    transfer.lastWordsLength = xmodem ? 1 : 133;
   }
   transfer.program.insert(transfer.program.end(), call.uploads.begin(), call.uploads.end());
   for (const std::string& file : call.uploads) transfer.sendingBytes += hostFileSize(file);

@@ -152,11 +152,16 @@ void takeFromBoard(Relay& relay, const std::string& chunk) {
     return;
   }
   if (!relay.transfer.zmodem) {  // a block protocol: the bytes go on as they are, to its end
-    const size_t ack = relay.lastWordsSent ? chunk.find('\x06') : std::string::npos;
     relay.blockBytes += static_cast<long long>(chunk.size());
-    relay.forChild.append(std::string_view(chunk).substr(0, ack == std::string::npos ? chunk.size() : ack + 1));
-    if (ack == std::string::npos) return;
-    relay.after += chunk.substr(ack + 1);
+    if (!relay.lastWordsSent) {
+      relay.forChild.append(chunk);
+      return;
+    }
+    // The sender has said its last: an ACK to it is its own (not every receiver sends one),
+    // the rest the script's.
+    const size_t acked = !chunk.empty() && chunk[0] == '\x06' ? 1 : 0;
+    relay.forChild.append(std::string_view(chunk).substr(0, acked));
+    relay.after += chunk.substr(acked);
     relay.boardDone = true;
     return;
   }
@@ -242,8 +247,9 @@ bool programToBoard(Relay& relay, const pollfd (&watched)[4]) {
       const std::string_view said(bytes, static_cast<size_t>(got));
       if (!relay.transfer.receiving) trackFileData(relay.sentData, said);
       if (!relay.transfer.zmodem) relay.blockBytes += static_cast<long long>(said.size());
+      // Said alone: the sender waits for the ACK of what came before.
       const std::string& last = relay.transfer.lastWords;
-      if (!last.empty() && said == last) relay.lastWordsSent = true;  // said alone: the sender waits for the ACK before it
+      if (!last.empty() && said.size() == relay.transfer.lastWordsLength && said.substr(0, last.size()) == last) relay.lastWordsSent = true;
       relay.forBoard.append(linkEncode(relay.link, said));
     } else if (got == 0 || errno != EINTR) {
       relay.childOutputOpen = false;
@@ -300,7 +306,9 @@ RelayReport finishRelay(Relay& relay, std::string& pending) {
       {relay.hungUp, RelayEnd::hungUp, "the board hung up during the transfer"},
       {relay.stalled, RelayEnd::stalled, "no new file data for " + std::to_string(relay.transfer.idleSeconds) + " seconds"},
       {stopRequested != 0, RelayEnd::stopped, "Pelko was told to stop"},
-      {!WIFEXITED(status) || WEXITSTATUS(status) != 0, RelayEnd::programFailed,
+      // A block protocol's sender that said its last words and heard the board go on is done,
+      // however it ended (it may still wait for an ACK that never comes).
+      {(!WIFEXITED(status) || WEXITSTATUS(status) != 0) && !(relay.lastWordsSent && relay.boardDone), RelayEnd::programFailed,
        program + (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status)) : std::string(" was ended by a signal"))},
   };
   for (const auto& e : ends) {
@@ -346,6 +354,7 @@ RelayReport relayZmodem(Link& link, std::string& pending, const ZmodemTransfer& 
     }
     if (ready <= 0 && !topUpByClock) continue;
     if (!boardToProgram(relay, watched, topUpByClock) || !programToBoard(relay, watched)) break;
+    if (relay.lastWordsSent && relay.boardDone && relay.forChild.size() == 0) break;  // the board has gone on
     readProgramMessages(relay, watched[3]);
   }
   return finishRelay(relay, pending);

@@ -23,9 +23,11 @@ struct ZmodemTransfer {
   // protocol's (YMODEM, XMODEM) are not: its progress is the bytes that move, its end the
   // program's.
   bool zmodem = true;
-  // For a block protocol's sender: the bytes with which it ends (XMODEM's EOT, YMODEM's empty
-  // header): the board's ACK to them ends the board's side, and what follows is the script's.
+  // For a block protocol's sender: how the write with which it ends starts, and its length
+  // (XMODEM's EOT; YMODEM's header block with no name): the board's ACK to it ends the board's
+  // side, and what follows is the script's.
   std::string lastWords = "";
+  size_t lastWordsLength = 0;
 };
 
 // How a transfer ended, why when it failed, and how many of the board's offers went on to rz.

@@ -5,7 +5,8 @@ WebSocket (websockify with its TLS in front of it) against the same download ove
 in turns (the median of the ratios to the telnet call beside each); and a call through a
 SOCKS5 proxy (the tests' own stand-in) against the same call made directly, 1-byte downloads in
 turns, the overhead being the difference of the medians. The TLS figures need stunnel4,
-websockify and openssl.
+websockify and openssl. Last, a 50 MB download by YMODEM against lrzsz's sz and rz in YMODEM
+through a pipe pair, in turns.
 
 usage: bench/pelko_transports.py BUILD_DIRECTORY"""
 import os, shutil, statistics, subprocess, sys, tempfile, time
@@ -28,8 +29,8 @@ def started(command, port_file):
         return int(f.read())
 
 
-def start_board(protocol):
-    root = os.path.join(work, protocol)
+def start_board(protocol, *options):
+    root = os.path.join(work, protocol + "".join(options))
     os.makedirs(os.path.join(root, "FILES"))
     os.makedirs(os.path.join(root, "UPLOADS"))
     with open(os.path.join(root, "NEWFILES.TXT"), "w") as f:
@@ -41,16 +42,17 @@ def start_board(protocol):
         with open(big, "wb") as f:
             f.write(os.urandom(50 * 1024 * 1024))
     os.link(big, os.path.join(root, "FILES", "BIG.BIN"))
-    port_file = os.path.join(work, protocol + ".port")
-    return started([board, "--root", root, "--port-file", port_file, "--protocol", protocol], port_file)
+    port_file = os.path.join(work, protocol + "".join(options) + ".port")
+    return started([board, "--root", root, "--port-file", port_file, "--protocol", protocol, *options], port_file)
 
 
-def caller(name, address, proxy="none"):
+def caller(name, address, proxy="none", transfer="ZMODEM"):
     home = os.path.join(work, "home-" + name)
     os.makedirs(os.path.join(home, "PELKO", "FILES"))
     shutil.copy(script, os.path.join(home, "TESTBBS.SCR"))
     with open(os.path.join(home, "PELKO.CFG"), "w") as f:
-        f.write(f"PROXY={proxy}\r\n[1-503-555-0199]\r\nADDRESS={address}\r\nUSER=GUEST\r\nSCRIPT=C:\\TESTBBS.SCR\r\nLIST=TESTBBS.TXT\r\n")
+        f.write(f"PROXY={proxy}\r\n[1-503-555-0199]\r\nADDRESS={address}\r\nUSER=GUEST\r\nSCRIPT=C:\\TESTBBS.SCR\r\n"
+                f"LIST=TESTBBS.TXT\r\nPROTOCOL={transfer}\r\n")
     with open(os.path.join(home, "PELKO.PWD"), "w") as f:
         f.write("1-503-555-0199=sesame\n")
     os.chmod(os.path.join(home, "PELKO.PWD"), 0o600)
@@ -137,6 +139,27 @@ try:
     print(f"Pelko: a 1-byte call through a SOCKS5 proxy {statistics.median(proxied) * 1000:.1f} ms against "
           f"{statistics.median(direct) * 1000:.1f} ms direct, medians of 15 in turns: the proxy adds "
           f"{(statistics.median(proxied) - statistics.median(direct)) * 1000:.1f} ms.")
+    ymodem = start_board("telnet", "--sz-options", "--ymodem")
+    home = caller("ymodem", f"127.0.0.1:{ymodem}", transfer="YMODEM")
+    calls, pairs = [], []
+    for _ in range(5):
+        calls.append(timed_call(home, "BIG.BIN"))
+        destination = tempfile.mkdtemp(dir=work)
+        to_rz_read, to_rz_write = os.pipe()
+        to_sz_read, to_sz_write = os.pipe()
+        begun = time.monotonic()
+        sz = subprocess.Popen(["sz", "--ymodem", "-b", "-q", os.path.join(work, "BIG.BIN")], stdin=to_sz_read, stdout=to_rz_write)
+        rz = subprocess.Popen(["rz", "--ymodem", "-b", "-q"], stdin=to_rz_read, stdout=to_sz_write, cwd=destination)
+        for fd in (to_rz_read, to_rz_write, to_sz_read, to_sz_write):
+            os.close(fd)
+        rz.wait()
+        sz.wait()
+        pairs.append(time.monotonic() - begun)
+        shutil.rmtree(destination)
+    ratio = statistics.median(c / p for c, p in zip(calls, pairs))
+    print(f"Pelko: 50 MB download by YMODEM against sz into rz in YMODEM through pipes, 5 of each in turns: the median of "
+          f"the ratios {ratio:.2f} (goal <= 1.05); the medians {statistics.median(calls) * 1000:.0f} ms and "
+          f"{statistics.median(pairs) * 1000:.0f} ms.")
 finally:
     for process in processes:
         process.terminate()

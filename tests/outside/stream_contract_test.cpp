@@ -100,17 +100,28 @@ void aHangUpIsSeenAndCloseLetsGo(Stream& stream, Board& board) {
 
 // A loopback listener of the test's own and a TCP stream connected to it; peer is the board's
 // end.
-void tcpPair(Stream& stream, int& peer) {
+// A listener on 127.0.0.1 at the port given (0: any free one); the port it listens on.
+int loopbackListener(int& port) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
+  EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(listen(listener, 1), 0);
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+void tcpPair(Stream& stream, int& peer) {
+  int port = 0;
+  const int listener = loopbackListener(port);
   std::string why;
-  ASSERT_TRUE(tcpConnect(stream, "127.0.0.1", ntohs(address.sin_port), monotonicMilliseconds() + 5000, 5, why)) << why;
+  ASSERT_TRUE(tcpConnect(stream, "127.0.0.1", port, monotonicMilliseconds() + 5000, 5, why)) << why;
   peer = accept(listener, nullptr, nullptr);
   close(listener);
 }
@@ -160,15 +171,9 @@ void socksHandshake(int peer) {
 // A stream connected by linkConnect to a loopback listener of the test's own, at the address
 // given with "PORT" in it for the listener's port; peer is the far end, past its handshake.
 void linkedPair(const std::string& address, void (*handshake)(int), Stream& stream, int& peer, bool proxied = false) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof at;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
-  const std::string port = std::to_string(ntohs(at.sin_port));
+  int listening = 0;
+  const int listener = loopbackListener(listening);
+  const std::string port = std::to_string(listening);
   std::string text = address;
   text.replace(text.find("PORT"), 4, port);
   BoardAddress board;
@@ -269,15 +274,8 @@ TEST(StreamContract, BehindARealServer) {
   const char* address = std::getenv("CONTRACT_ADDRESS");
   const char* backend = std::getenv("CONTRACT_BACKEND");
   if (address == nullptr || backend == nullptr) GTEST_SKIP() << "run by the test against stunnel";
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int on = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  at.sin_port = htons(static_cast<uint16_t>(std::atoi(backend)));
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
+  int port = std::atoi(backend);
+  const int listener = loopbackListener(port);
   BoardAddress board;
   ASSERT_TRUE(parseBoardAddress(address, board)) << address;
   int peer = -1;

@@ -18,17 +18,23 @@ namespace {
 // What sz sends first: the start of its ZRQINIT header.
 constexpr char zmodemStart[] = "**\x18" "B00";
 
+// The call's own directory beside the downloads, where the receiver writes (and a part waits
+// to be resumed); empty, having said why, when it cannot be made.
+std::string receivingDirectory(const Call& call) {
+  const DownloadRules& rules = call.downloads;
+  std::string directory = resumeDirectory(rules.directoryHost, call.number, call.files,
+                                          [&rules](const std::string& name) { return offerRefusal(rules, name).empty(); });
+  if (directory.empty()) say("Cannot write in " + rules.directoryDos + " - check the download directory (pelko config).");
+  return directory;
+}
+
 // YMODEM or XMODEM: rz in the protocol's mode starts at once (the receiver opens these), and
 // what it leaves is judged and settled as ZMODEM's files are. Neither can resume: a transfer
 // that breaks leaves nothing. XMODEM's file takes the one name asked for.
 int receiveByBlocks(Call& call) {
   const DownloadRules& rules = call.downloads;
-  const std::string privateDirectory = resumeDirectory(rules.directoryHost, call.number, call.files,
-                                                       [&rules](const std::string& name) { return offerRefusal(rules, name).empty(); });
-  if (privateDirectory.empty()) {
-    say("Cannot write in " + call.downloads.directoryDos + " - check the download directory (pelko config).");
-    return exitCannotWrite;
-  }
+  const std::string privateDirectory = receivingDirectory(call);
+  if (privateDirectory.empty()) return exitCannotWrite;
   const bool xmodem = call.protocol == "XMODEM";
   ZmodemTransfer transfer{{"rz", xmodem ? "--xmodem" : "--ymodem", "--binary", "--keep-uppercase", "--restricted", "--quiet"},
                           privateDirectory, true, call.transferIdleSeconds, nullptr};
@@ -59,12 +65,8 @@ int receiveFiles(Call& call, const Step& step) {
   }
   call.pending.insert(0, zmodemStart);
   const DownloadRules& rules = call.downloads;
-  const std::string privateDirectory = resumeDirectory(rules.directoryHost, call.number, call.files,
-                                                       [&rules](const std::string& name) { return offerRefusal(rules, name).empty(); });
-  if (privateDirectory.empty()) {
-    say("Cannot write in " + call.downloads.directoryDos + " - check the download directory (pelko config).");
-    return exitCannotWrite;
-  }
+  const std::string privateDirectory = receivingDirectory(call);
+  if (privateDirectory.empty()) return exitCannotWrite;
   // Binary, upper case kept, no remote commands, no paths: what the board names lands here, and
   // a name Pelko refuses (a path, a hidden name) is skipped before rz sees it. rz runs
   // restricted, which also refuses any file that is there already, unless a part left by an

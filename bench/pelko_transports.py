@@ -5,8 +5,8 @@ WebSocket (websockify with its TLS in front of it) against the same download ove
 in turns (the median of the ratios to the telnet call beside each); and a call through a
 SOCKS5 proxy (the tests' own stand-in) against the same call made directly, 1-byte downloads in
 turns, the overhead being the difference of the medians. The TLS figures need stunnel4,
-websockify and openssl. Last, a 50 MB download by YMODEM against lrzsz's sz and rz in YMODEM
-through a pipe pair, in turns.
+websockify and openssl. Last, a 50 MB download by YMODEM (1K blocks) against lrzsz's sz and rz
+in YMODEM through a pipe pair, in turns.
 
 usage: bench/pelko_transports.py BUILD_DIRECTORY"""
 import os, shutil, statistics, subprocess, sys, tempfile, time
@@ -139,7 +139,8 @@ try:
     print(f"Pelko: a 1-byte call through a SOCKS5 proxy {statistics.median(proxied) * 1000:.1f} ms against "
           f"{statistics.median(direct) * 1000:.1f} ms direct, medians of 15 in turns: the proxy adds "
           f"{(statistics.median(proxied) - statistics.median(direct)) * 1000:.1f} ms.")
-    ymodem = start_board("telnet", "--sz-options", "--ymodem")
+    # YMODEM as boards send it: 1K blocks (lrzsz's sz sends 128-byte blocks unless told).
+    ymodem = start_board("telnet", "--sz-options", "--ymodem --1k")
     home = caller("ymodem", f"127.0.0.1:{ymodem}", transfer="YMODEM")
     calls, pairs = [], []
     for _ in range(5):
@@ -148,7 +149,8 @@ try:
         to_rz_read, to_rz_write = os.pipe()
         to_sz_read, to_sz_write = os.pipe()
         begun = time.monotonic()
-        sz = subprocess.Popen(["sz", "--ymodem", "-b", "-q", os.path.join(work, "BIG.BIN")], stdin=to_sz_read, stdout=to_rz_write)
+        sz = subprocess.Popen(["sz", "--ymodem", "--1k", "-b", "-q", os.path.join(work, "BIG.BIN")], stdin=to_sz_read,
+                              stdout=to_rz_write)
         rz = subprocess.Popen(["rz", "--ymodem", "-b", "-q"], stdin=to_rz_read, stdout=to_sz_write, cwd=destination)
         for fd in (to_rz_read, to_rz_write, to_sz_read, to_sz_write):
             os.close(fd)
@@ -157,7 +159,7 @@ try:
         pairs.append(time.monotonic() - begun)
         shutil.rmtree(destination)
     ratio = statistics.median(c / p for c, p in zip(calls, pairs))
-    print(f"Pelko: 50 MB download by YMODEM against sz into rz in YMODEM through pipes, 5 of each in turns: the median of "
+    print(f"Pelko: 50 MB download by YMODEM (1K blocks) against sz into rz in YMODEM through pipes, 5 of each in turns: the median of "
           f"the ratios {ratio:.2f} (goal <= 1.05); the medians {statistics.median(calls) * 1000:.0f} ms and "
           f"{statistics.median(pairs) * 1000:.0f} ms.")
 finally:

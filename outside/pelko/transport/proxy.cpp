@@ -78,6 +78,10 @@ int logIn(Stream& stream, const Proxy& proxy, long long deadline, const std::str
   }
   if (method == noLogin) return exitSuccess;
   if (method == userAndPassword && hasLogin) {
+    if (proxy.user.size() > 255 || proxy.password.size() > 255) {  // RFC 1929 gives each one byte of length
+      why = "the proxy's user name and password in the password file may be 255 bytes each at most";
+      return exitConfigError;
+    }
     const std::string login = std::string{1, static_cast<char>(proxy.user.size())} + proxy.user +
                               static_cast<char>(proxy.password.size()) + proxy.password;
     if (!sendToProxy(stream, login, deadline, name, why) || !readExactly(stream, answer, 2, deadline, name, why)) return exitNoConnection;

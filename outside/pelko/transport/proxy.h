@@ -19,6 +19,7 @@ struct Proxy {
 bool parseProxy(std::string_view text, Proxy& proxy);
 // The TCP stream to the board, directly or through the proxy, by the monotonic clock's
 // deadline. The exit code, with the reason in why: 3 no connection (what the proxy said of
-// it), 6 the proxy refused its login. reservedPort as for tcpConnect (a direct call only).
+// it), 6 the proxy refused its login, 9 a proxy login too long for SOCKS5. reservedPort as for
+// tcpConnect (a direct call only).
 int reachBoard(Stream& stream, const BoardAddress& address, const Proxy& proxy, long long deadline, int timeoutSeconds,
                std::string& why, bool reservedPort = false);

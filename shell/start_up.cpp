@@ -79,12 +79,15 @@ void exitProgram() {
   presentScreen();
   stopConsole();
   writeStandardOutput(exitBanner);
-  delayTicks(startUpTicks);
+  // The banner's pause is for a user who chose to leave; a signal (a shutdown, a terminal that
+  // went) asks for the end now, and nobody is there to read it.
+  if (endingSignal == 0) delayTicks(startUpTicks);
   flushKeyboard();  // keys typed while the program ends are dropped, those of the wait too
   if (toolkitStatus != statusOk) {
     writeStandardOutput("\nError:  " + std::string(statusMessage(toolkitStatus)) + "      ");
   }
-  // Ended by a signal: 128 + its number, as shells report it, after the same orderly steps.
+  // Ended by a signal: 128 + its number, as shells report it, after the same orderly steps but
+  // the pause.
   endProcess(endingSignal != 0 ? 128 + endingSignal : 0);
 }
 

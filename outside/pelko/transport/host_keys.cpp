@@ -1,6 +1,7 @@
 #include "transport/host_keys.h"
 
 #include <libssh/libssh.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,14 @@ std::string keyName(ssh_key key) {
     ssh_clean_pubkey_hash(&hash);
   }
   return name;
+}
+
+bool readKnownHosts(const std::string& path, const std::string& shown, std::string& text, std::string& why) {
+  struct stat info;
+  std::string unread;
+  if (stat(path.c_str(), &info) != 0 || readText(path, text, unread, knownHostsMost)) return true;
+  why = "the host keys in " + shown + " cannot be read: it " + unread;
+  return false;
 }
 
 std::string knownHostName(const std::string& host, int port) {

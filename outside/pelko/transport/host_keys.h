@@ -6,6 +6,13 @@
 
 struct ssh_key_struct;
 
+// Past this size the file is refused by name (libssh reads one of some ten megabytes or more
+// as if it were empty, which would read as a board no key is known for).
+constexpr long long knownHostsMost = 8 << 20;
+// The HOSTKEYS file's text at its host path (empty when there is none); false, with why, when
+// it is there and cannot be read. `shown` is its DOS path, for the message.
+bool readKnownHosts(const std::string& path, const std::string& shown, std::string& text, std::string& why);
+
 // A key as ssh-keygen -l names it: "TYPE SHA256:...".
 std::string keyName(ssh_key_struct* key);
 // How a host stands in the file: "HOST" for port 22, "[HOST]:PORT" for another.

@@ -29,10 +29,6 @@ struct SshLine {
 // While connecting, the socket is looked at this often (a TCP connect in progress shows no
 // input).
 constexpr int connectSliceMs = 20;
-// libssh reads a known-hosts file of some ten megabytes or more as if it were empty: a larger
-// one is refused by name rather than taken for one that knows no key.
-constexpr long long knownHostsMost = 8 << 20;
-
 // The host key against the known-hosts file, read as OpenSSH reads it: exitSuccess when it is
 // known, else 11 (9 when the file cannot be read) with the reason. Lines that cannot be read
 // are passed over and named.
@@ -44,11 +40,9 @@ int checkHostKey(SshLine& line, std::string& hostKey, const std::string& host, i
     return exitHostKey;
   }
   hostKey = keyName(key);
-  std::string text, unread;
-  struct stat info;
-  if (stat(login.knownHosts.c_str(), &info) == 0 && !readText(login.knownHosts, text, unread, knownHostsMost)) {
+  std::string text;
+  if (!readKnownHosts(login.knownHosts, login.knownHostsShown, text, why)) {
     ssh_key_free(key);
-    why = "the host keys in " + login.knownHostsShown + " cannot be read: it " + unread;
     return exitConfigError;
   }
   const KnownKeyCheck check = checkKnownKey(text, knownHostName(host, port), key);

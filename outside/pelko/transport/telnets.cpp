@@ -19,9 +19,6 @@ int connectTelnets(Link& link, const BoardAddress& address, const ConnectOptions
   return telnetOver(link, timeoutSeconds, why);
 }
 
-bool trustCertificate(Link& link, const ConnectOptions& options, const BoardAddress& address, std::string& why) {
-  return tlsTrust(address.host, address.port, link.hostKey, options, why);
-}
 }  // namespace
 
-extern const Transport telnetsTransport{"telnets://", 992, false, connectTelnets, trustCertificate, "certificate (SHA-256)", false};
+extern const Transport telnetsTransport{"telnets://", 992, false, connectTelnets, tlsTrust, "certificate (SHA-256)", false};

@@ -5,7 +5,6 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +12,10 @@
 #include <fstream>
 
 #include "exit_codes.h"
-#include "files/text_file.h"
 #include "platform/terminal/clock.h"
 #include "stop_signals.h"
 #include "transport/host_keys.h"
-#include "transport/transport.h"
+#include "transport/link.h"
 
 namespace {
 // What a TLS stream keeps: the connection and the stream it runs over.
@@ -116,12 +114,8 @@ int checkCertificate(SSL* ssl, const std::string& host, int port, const ConnectO
                      std::string& why) {
   const long verified = SSL_get_verify_result(ssl);
   if (verified == X509_V_OK) return exitSuccess;
-  std::string text, unread;
-  struct stat info;
-  if (stat(options.knownHosts.c_str(), &info) == 0 && !readText(options.knownHosts, text, unread, 8 << 20)) {
-    why = "the host keys in " + options.knownHostsShown + " cannot be read: it " + unread;
-    return exitConfigError;
-  }
+  std::string text;
+  if (!readKnownHosts(options.knownHosts, options.knownHostsShown, text, why)) return exitConfigError;
   const KnownKeyCheck check = checkKnownCertificate(text, host, port, fingerprint);
   if (check.standing == KeyStanding::known) return exitSuccess;
   if (check.standing == KeyStanding::changed) {
@@ -168,9 +162,9 @@ int tlsStart(Stream& stream, const std::string& host, int port, const ConnectOpt
   return checkCertificate(tls->ssl, host, port, options, fingerprint, why);
 }
 
-bool tlsTrust(const std::string& host, int port, const std::string& fingerprint, const ConnectOptions& options, std::string& why) {
+bool tlsTrust(Link& link, const ConnectOptions& options, const BoardAddress& address, std::string& why) {
   std::ofstream file(options.knownHosts, std::ios::app | std::ios::binary);
-  file << "[" << host << "]:" << port << " " << certificateLineType << " " << fingerprint << "\n";
+  file << "[" << address.host << "]:" << address.port << " " << certificateLineType << " " << link.hostKey << "\n";
   file.close();
   if (file) return true;
   why = "it cannot be written";

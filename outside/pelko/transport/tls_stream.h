@@ -8,7 +8,9 @@
 
 #include "transport/stream.h"
 
+struct BoardAddress;
 struct ConnectOptions;
+struct Link;
 
 // Starts TLS on the connected TCP stream (which the TLS stream then owns) by the monotonic
 // clock's deadline; the exit code, with the reason in why: 3 no connection or a failed
@@ -16,5 +18,6 @@ struct ConnectOptions;
 // fingerprints named when it changed). `fingerprint` is the certificate's, "AB:CD:...".
 int tlsStart(Stream& stream, const std::string& host, int port, const ConnectOptions& options, long long deadline,
              int timeoutSeconds, std::string& fingerprint, std::string& why);
-// Adds the certificate's fingerprint, as a trusting start learnt it, to the HOSTKEYS file.
-bool tlsTrust(const std::string& host, int port, const std::string& fingerprint, const ConnectOptions& options, std::string& why);
+// Adds the certificate's fingerprint, as a trusting start learnt it (in link.hostKey), to the
+// HOSTKEYS file: the trust step of every transport over TLS.
+bool tlsTrust(Link& link, const ConnectOptions& options, const BoardAddress& address, std::string& why);

@@ -70,6 +70,12 @@ long readSome(Stream& stream, char* into, size_t most) {
   return static_cast<long>(taken);
 }
 
+std::string base64Of(const unsigned char* bytes, size_t length) {
+  std::string encoded(4 * ((length + 2) / 3), '\0');
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), bytes, static_cast<int>(length));
+  return encoded;
+}
+
 // Takes up to a frame's worth of the bytes. A frame the stream below took only in part is
 // finished before more is framed; one that ends what was given is finished before the call
 // returns, so that no part of it waits for a write that may never come.
@@ -79,14 +85,9 @@ long writeSome(Stream& stream, std::string_view bytes) {
   if (!socket.outgoing.empty()) return 0;
   const size_t taken = std::min(bytes.size(), framePayloadMost);
   const std::string_view piece = bytes.substr(0, taken);
-  if (socket.reader.base64) {
-    std::string encoded(4 * ((piece.size() + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), reinterpret_cast<const unsigned char*>(piece.data()),
-                    static_cast<int>(piece.size()));
-    socket.outgoing = webSocketFrame(textOpcode, encoded, randomWord());
-  } else {
-    socket.outgoing = webSocketFrame(binaryOpcode, piece, randomWord());
-  }
+  socket.outgoing = socket.reader.base64
+                        ? webSocketFrame(textOpcode, base64Of(reinterpret_cast<const unsigned char*>(piece.data()), piece.size()), randomWord())
+                        : webSocketFrame(binaryOpcode, piece, randomWord());
   if (!sendOutgoing(socket)) return -1;
   const long long deadline = monotonicMilliseconds() + frameEndMs;
   while (taken == bytes.size() && !socket.outgoing.empty()) {
@@ -115,12 +116,6 @@ void closeSocket(Stream& stream) {
 }
 
 constexpr StreamOps webSocketOps{readSome, writeSome, hasBuffered, nullptr, closeSocket, POLLOUT};
-
-std::string base64Of(const unsigned char* bytes, size_t length) {
-  std::string encoded(4 * ((length + 2) / 3), '\0');
-  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), bytes, static_cast<int>(length));
-  return encoded;
-}
 
 // The value of a header of the answer, its name in any case; empty when it is not there.
 std::string headerValue(const std::string& answer, std::string name) {
@@ -218,10 +213,7 @@ int connectWebSocket(Link& link, const BoardAddress& address, const ConnectOptio
   return telnetOver(link, timeoutSeconds, why);
 }
 
-bool trustCertificate(Link& link, const ConnectOptions& options, const BoardAddress& address, std::string& why) {
-  return tlsTrust(address.host, address.port, link.hostKey, options, why);
-}
 }  // namespace
 
 extern const Transport wsTransport{"ws://", 80, false, connectWebSocket, nullptr, nullptr, true};
-extern const Transport wssTransport{"wss://", 443, false, connectWebSocket, trustCertificate, "certificate (SHA-256)", true};
+extern const Transport wssTransport{"wss://", 443, false, connectWebSocket, tlsTrust, "certificate (SHA-256)", true};

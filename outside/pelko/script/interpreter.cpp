@@ -1,14 +1,10 @@
-// The script's steps run on a call: waits that answer the standing "on" texts, sends, the
-// capture of the new-file list, and the transfers.
+// The script's steps run on a call: the capture of the new-file list and the transfers, with the
+// waits and sends of script/waits.cpp.
 #include "script/call.h"
-
-#include <algorithm>
-#include <cstring>
 
 #include "exit_codes.h"
 #include "files/transcript.h"
 #include "files/work_files.h"
-#include "platform/terminal/clock.h"
 #include "platform/dos/host_files.h"
 #include "stop_signals.h"
 #include "script/waits.h"

@@ -35,19 +35,29 @@ def wall_seconds(command, runs=5):
     return statistics.median(times)
 
 
-def make_files(directory, count):
+# The kinds of directory the picker is measured on: 8.3 names; a camera's long names, whose
+# aliases collide (they share stem and extension); long names whose stems differ.
+NAME_KINDS = {
+    "8.3": lambda i: f"f{i}.txt",
+    "camera": lambda i: f"IMG_20260101_{i:07d}.jpg",
+    "unique stems": lambda i: f"{i:07d}_20260101_IMG.jpg",
+}
+
+
+def make_files(directory, count, kind="8.3"):
     os.makedirs(directory, exist_ok=True)
+    name = NAME_KINDS[kind]
     for i in range(count):
-        os.close(os.open(os.path.join(directory, f"f{i}.txt"), os.O_CREAT | os.O_WRONLY, 0o644))
+        os.close(os.open(os.path.join(directory, name(i)), os.O_CREAT | os.O_WRONLY, 0o644))
 
 
-def picker(build, count):
+def picker(build, count, kind="8.3"):
     """Enter on the mask to the picker's complete first frame, its memory above the resting
     size, and Enter on a name to the viewer's first page; with their references."""
     work = tempfile.mkdtemp(prefix="kestrin-bench-")
     default_config(work)
     lists = os.path.join(work, "PELKO")
-    make_files(lists, count)
+    make_files(lists, count, kind)
     path = os.path.join(build, "outside") + ":" + os.environ["PATH"]
     pid, fd, _ = spawn([os.path.join(build, "kestrin")], work, env={"PATH": path})
     until_quiet(fd, b"View File List", quiet=0.3)
@@ -56,7 +66,7 @@ def picker(build, count):
     until_quiet(fd, b"Edit File Mask")
     start = time.monotonic()
     os.write(fd, b"\r")
-    shown, _ = until_quiet(fd, b".TXT")
+    shown, _ = until_quiet(fd, b".TXT" if kind == "8.3" else b".JPG")
     figures = {"picker": shown - start, "growth": peak_kib(pid) - resting}
     os.write(fd, b"\x1b[F")  # End: the last name, a file (the directories come first)
     until_quiet(fd, b"")
@@ -68,7 +78,7 @@ def picker(build, count):
     figures["ls"] = wall_seconds(f"ls -U {lists} | wc -l > /dev/null")
     alone = []
     for _ in range(3):
-        pid, fd, started = spawn([os.path.join(build, "outside", "list"), os.path.join(lists, "f0.txt")], work)
+        pid, fd, started = spawn([os.path.join(build, "outside", "list"), os.path.join(lists, NAME_KINDS[kind](0))], work)
         shown, _ = until_quiet(fd, b"(END)")
         alone.append(shown - started)
         stop(pid, fd)
@@ -77,10 +87,10 @@ def picker(build, count):
     return figures
 
 
-def report_picker(build, count):
-    f = picker(build, count)
-    print(f"Picker on {count} names: Enter on the mask to the complete first frame {f['picker'] * 1000:.1f} ms; "
-          f"ls -U | wc -l {f['ls'] * 1000:.1f} ms; ratio {f['picker'] / f['ls']:.2f} (goal <= 1.3); "
+def report_picker(build, count, kind="8.3"):
+    f = picker(build, count, kind)
+    print(f"Picker on {count} names ({kind}): Enter on the mask to the complete first frame {f['picker'] * 1000:.1f} ms; "
+          f"ls -U | wc -l {f['ls'] * 1000:.1f} ms; ratio {f['picker'] / f['ls']:.2f} (goal <= {1.3 if kind == '8.3' else 1.5}); "
           f"memory {f['growth']} KiB above the resting size (VmHWM; goal <= 24576)")
     print(f"  Enter on a name to the viewer's first page {f['view'] * 1000:.1f} ms; the viewer started alone on its "
           f"host path {f['view_alone'] * 1000:.1f} ms; ratio {f['view'] / f['view_alone']:.2f} (goal <= 1.5)")

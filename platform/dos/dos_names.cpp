@@ -1,4 +1,4 @@
-// 8.3 names, aliases, attributes and directory listings.
+// Attributes, directory listings, and the DOS names of a whole directory settled at once.
 #include "platform/dos/dos_names.h"
 
 #include <dirent.h>
@@ -8,46 +8,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <unordered_set>
 #include <strings.h>
+#include <unordered_set>
 
 #include "platform/dos/ascii.h"
+#include "platform/dos/directory_reader.h"
+#include "platform/dos/mapped_memory.h"
 
 namespace {
-constexpr std::string_view allowedPunctuation = "!#$%&'()-@^_`{}~";
-
-// The characters of an 8.3 name, as a table: every name of a directory is checked.
-constexpr std::array<bool, 256> allowedTable = [] {
-  std::array<bool, 256> table{};
-  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<size_t>(c)] = true;
-  for (int c = '0'; c <= '9'; ++c) table[static_cast<size_t>(c)] = true;
-  for (char c : allowedPunctuation) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
-bool allowed(char c) { return allowedTable[static_cast<unsigned char>(c)]; }
-
-std::string sanitized(std::string_view part, size_t length) {
-  std::string out;
-  for (char c : part) {
-    if (out.size() == length) break;
-    const char u = asciiUpper(c);
-    out += allowed(u) ? u : '_';
-  }
-  return out;
-}
-
-// The stem and extension an alias is made of.
-void aliasParts(std::string_view hostName, std::string& stem, std::string& extension) {
-  while (!hostName.empty() && hostName.front() == '.') hostName.remove_prefix(1);
-  const size_t dot = hostName.rfind('.');
-  const std::string_view base = dot == std::string_view::npos ? hostName : hostName.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : hostName.substr(dot + 1);
-  stem = sanitized(base, 8);
-  if (stem.empty()) stem = "_";
-  extension = sanitized(ext, 3);
-}
+using Keys = MappedVector<uint64_t>;
 
 // Read-only when the user cannot write it, judged from the mode bits (one stat per entry). The
 // user is asked for each time, not kept: a child that became another user judges as that user.
@@ -67,196 +38,339 @@ unsigned char attributesOf(std::string_view name, const struct stat& info) {
   return attributes;
 }
 
-constexpr std::string_view base36 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// The widths of an alias's hash: three base-36 digits first, as every alias had them; where
-// that one is taken in the directory, four, five, six, then seven, each with one stem character
-// fewer, so that the alias stays eight characters.
-constexpr unsigned shortestHash = 3, widestHash = 7;
-
-// The alias of a host name: up to 7 - width characters of its stem, a tilde and `width` base-36
-// digits of a hash of the whole name (moved on by bump), and up to three of its extension. It
-// depends on the host name alone, so it names the same file whatever else its directory holds.
-// The three-digit hash is FNV-1a of 32 bits, as it always was; the wider ones take 64.
-std::string hostAlias(std::string_view hostName, unsigned width = shortestHash, unsigned long long bump = 0) {
-  unsigned long long spread = 1, digits = 0;
-  for (unsigned i = 0; i < width; ++i) spread *= base36.size();
-  if (width == shortestHash) {
-    unsigned hash = 2166136261u;  // FNV-1a
-    for (unsigned char c : hostName) hash = (hash ^ c) * 16777619u;
-    digits = (hash % spread + bump) % spread;
-  } else {
-    unsigned long long hash = 14695981039346656037ull;
-    for (unsigned char c : hostName) hash = (hash ^ c) * 1099511628211ull;
-    digits = (hash % spread + bump) % spread;
-  }
-  std::string tail(width + 1, '~');
-  for (size_t i = width; i > 0; --i, digits /= base36.size()) tail[i] = base36[digits % base36.size()];
-  std::string stem, extension;
-  aliasParts(hostName, stem, extension);
-  return stem.substr(0, 7 - width) + tail + (extension.empty() ? "" : "." + extension);
-}
-
-uint64_t upperHash(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(asciiUpper(c))) * 1099511628211ull;
-  return hash;
-}
-
-bool holds(const std::vector<uint64_t>& sorted, uint64_t hash) { return std::binary_search(sorted.begin(), sorted.end(), hash); }
-
-// True when the name in upper case is a valid 8.3 name (made without a string of its own).
-bool upperIsValid83(std::string_view name) {
-  if (name.size() > 12) return false;
-  char upper[12];
-  for (size_t i = 0; i < name.size(); ++i) upper[i] = asciiUpper(name[i]);
-  return isValid83(std::string_view(upper, name.size()));
-}
-
 // One pass over a host directory: visit(name, isDirectory) for every regular file and
-// directory, "." and ".." left out. The file system's entry type is used where it gives one;
-// links and unknown types are followed with a stat, and broken links, FIFOs, sockets and
-// devices are left out. The name is a NUL-terminated string valid during the call.
+// directory, in a thread of its own where the directory is big. The name is valid during the
+// call, and ended by a NUL.
 template <typename Visit>
-bool visitHostEntries(const std::string& hostDirectory, Visit visit) {
-  DIR* dir = opendir(hostDirectory.c_str());
-  if (dir == nullptr) return false;
-  const int fd = dirfd(dir);
-  while (dirent* d = readdir(dir)) {
-    const std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
-    unsigned char type = d->d_type;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-      struct stat info{};
-      if (fstatat(fd, d->d_name, &info, 0) != 0) continue;  // broken links and loops
-      type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+bool visitHostEntries(const std::string& hostDirectory, size_t expectedEntries, Visit visit) {
+  return readEntries(hostDirectory, expectedEntries > 4096, [&](const EntryBatch& batch) {
+    size_t at = 0;
+    for (size_t i = 0; i < batch.directories.size(); ++i) {
+      const size_t end = batch.names.find('\0', at);
+      visit(std::string_view(batch.names).substr(at, end - at), static_cast<bool>(batch.directories[i]));
+      at = end + 1;
     }
-    if (type == DT_DIR || type == DT_REG) visit(name, type == DT_DIR);
-  }
-  closedir(dir);
-  return true;
-}
-
-// The entries of one read, packed: the names one after another, each ended by a NUL (a few
-// bytes an entry, not a string object each), and which of them are directories.
-struct HostEntries {
-  std::string names;
-  std::vector<uint32_t> starts;
-  std::vector<bool> directories;
-  size_t size() const { return starts.size(); }
-  const char* cName(size_t i) const { return names.data() + starts[i]; }
-  std::string_view name(size_t i) const {
-    const size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : names.size() - 1;
-    return std::string_view(names).substr(starts[i], end - starts[i]);
-  }
-};
-
-bool readHostEntries(const std::string& hostDirectory, HostEntries& out) {
-  out = HostEntries{};
-  return visitHostEntries(hostDirectory, [&](std::string_view name, bool directory) {
-    out.starts.push_back(static_cast<uint32_t>(out.names.size()));
-    out.names.append(name);
-    out.names.push_back('\0');
-    out.directories.push_back(directory);
   });
 }
 
-// Sorts hashes a byte at a time, the lowest first: linear in their number, where a comparison
-// sort of a million hashes costs a good part of reading their directory.
-void sortHashes(std::vector<uint64_t>& hashes) {
-  if (hashes.size() < 1024) return std::sort(hashes.begin(), hashes.end());
-  std::vector<uint64_t> sorted(hashes.size());
-  for (unsigned shift = 0; shift < 64; shift += 8) {
-    std::array<size_t, 257> next{};
-    for (const uint64_t hash : hashes) ++next[((hash >> shift) & 0xFF) + 1];
-    for (size_t i = 1; i < next.size(); ++i) next[i] += next[i - 1];
-    for (const uint64_t hash : hashes) sorted[next[(hash >> shift) & 0xFF]++] = hash;
-    hashes.swap(sorted);
-  }
-}
+// The hashes an alias is made from, of a name and of each of its beginnings: a name that shares
+// its beginning with the one before it is hashed only from where they part.
+struct NameHashes {
+  std::array<uint32_t, 256> narrow{narrowHashStart};
+  std::array<uint64_t, 256> wide{wideHashStart};
+  size_t length = 0;
 
-// What naming one entry needs to know of its whole directory, from hashes alone: which upper-
-// case names occur more than once (case twins get aliases), and whether any alias may tie with
-// another or with a name shown as itself (then every name comes from the full assignment).
-struct NamingFacts {
-  std::vector<uint64_t> twins;  // the upper-case hashes of case twins, sorted: nearly always none
-  bool ties = false;
+  void follow(std::string_view name, size_t shared) {
+    for (size_t k = shared; k < name.size(); ++k) {
+      narrow[k + 1] = narrow[k];
+      wide[k + 1] = wide[k];
+      hashStep(narrow[k + 1], wide[k + 1], static_cast<unsigned char>(name[k]));
+    }
+    length = name.size();
+  }
+  AliasSeed seed(std::string_view name) const { return aliasSeed(name, narrow[length], wide[length]); }
 };
 
-bool showsAsItself(const NamingFacts& facts, std::string_view name) {
-  return upperIsValid83(name) && !holds(facts.twins, upperHash(name));
-}
+// The entries of one read in the order the host lists them, each name kept as what it does not
+// share with the name before it: the lengths of the beginning and of the end it shares, the
+// length of the middle, a byte each (a host name is at most 255 bytes), then the middle. Names
+// of one directory share much (a camera's share all but a few digits), so this takes a third of
+// their bytes or less. Read back in order only.
+struct HostEntries {
+  MappedString packed;
+  std::vector<bool> directories;
+  std::string last;
+  NameHashes lastHashes;
 
-// Gathers the facts a name at a time while the directory is read: a hash of every name in upper
-// case, and one of the alias of every name that is no 8.3 name. No name is kept, and the work
-// for a name does not depend on how many there are.
-struct FactsGatherer {
-  std::vector<uint64_t> uppers, aliases;
-
-  void add(std::string_view name) {
-    uppers.push_back(upperHash(name));
-    if (!upperIsValid83(name)) aliases.push_back(upperHash(hostAlias(name)));
+  explicit HostEntries(size_t expectedEntries) {
+    packed.reserve(expectedEntries * 12);
+    directories.reserve(expectedEntries);
   }
 
-  // Sorting and one walk: twins are equal neighbours; an alias ties when it equals another or
-  // the upper case of any name (a name that cannot show as itself never equals an alias, so
-  // that is only ever a name shown as itself, or a twin: then the full assignment decides).
-  NamingFacts finish() {
-    NamingFacts facts;
-    sortHashes(uppers);
-    for (size_t i = 1; i < uppers.size(); ++i) {
-      if (uppers[i] == uppers[i - 1] && (facts.twins.empty() || facts.twins.back() != uppers[i])) facts.twins.push_back(uppers[i]);
+  size_t size() const { return directories.size(); }
+  // Keeps the entry; the hashes of its name.
+  const NameHashes& add(std::string_view name, bool directory) {
+    const size_t most = std::min({name.size(), last.size(), size_t{254}});
+    size_t front = 0, back = 0;
+    while (front < most && name[front] == last[front]) ++front;
+    while (back < most - front && name[name.size() - 1 - back] == last[last.size() - 1 - back]) ++back;
+    const size_t middle = std::min(name.size() - front - back, size_t{255});
+    packed.push_back(static_cast<char>(front));
+    packed.push_back(static_cast<char>(back));
+    packed.push_back(static_cast<char>(middle));
+    packed.append(name.substr(front, middle));
+    last.assign(name.substr(0, front + middle + back));
+    directories.push_back(directory);
+    lastHashes.follow(last, front);
+    return lastHashes;
+  }
+  // visit(index, name, isDirectory, hashes) for each entry in order.
+  template <typename Visit>
+  void forEach(Visit visit) const {
+    char buffers[2][256];
+    char *name = buffers[0], *next = buffers[1];
+    size_t length = 0, at = 0;
+    NameHashes hashes;
+    for (size_t i = 0; i < size(); ++i) {
+      const auto front = static_cast<unsigned char>(packed[at]), back = static_cast<unsigned char>(packed[at + 1]),
+                 middle = static_cast<unsigned char>(packed[at + 2]);
+      std::copy(name, name + front, next);
+      packed.copy(next + front, middle, at + 3);
+      std::copy(name + length - back, name + length, next + front + middle);
+      length = front + middle + back;
+      std::swap(name, next);
+      at += 3 + middle;
+      hashes.follow(std::string_view(name, length), front);
+      visit(i, std::string_view(name, length), directories[i], hashes);
     }
-    sortHashes(aliases);
-    facts.ties = !facts.twins.empty() || std::adjacent_find(aliases.begin(), aliases.end()) != aliases.end();
-    for (size_t a = 0, u = 0; !facts.ties && a < aliases.size(); ++a) {
-      while (u < uppers.size() && uppers[u] < aliases[a]) ++u;
-      facts.ties = u < uppers.size() && uppers[u] == aliases[a];
-    }
-    return facts;
   }
 };
 
-NamingFacts namingFacts(const HostEntries& entries) {
-  FactsGatherer gatherer;
-  for (size_t i = 0; i < entries.size(); ++i) gatherer.add(entries.name(i));
-  return gatherer.finish();
+// Keys are sorted only to find equal ones, so they are sorted mixed (a one-to-one mix spreads
+// keys that share their first characters): most significant byte first, in place, so that a
+// directory's keys take no second buffer and the work is linear in their number.
+uint64_t mixed(uint64_t key) {
+  key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ull;
+  key = (key ^ (key >> 27)) * 0x94D049BB133111EBull;
+  return key ^ (key >> 31);
 }
 
-// The DOS name of an entry: itself in upper case where it can, else its alias.
-std::string plainDosName(const NamingFacts& facts, std::string_view name) {
-  return showsAsItself(facts, name) ? asciiUpperCase(name) : hostAlias(name);
+void sortKeys(uint64_t* first, uint64_t* last, int shift = 56) {
+  if (last - first < 64 || shift < 0) return std::sort(first, last);
+  std::array<size_t, 256> count{};
+  for (const uint64_t* p = first; p < last; ++p) ++count[(*p >> shift) & 0xFF];
+  std::array<uint64_t*, 256> head{}, end{};
+  uint64_t* at = first;
+  for (size_t b = 0; b < 256; ++b) head[b] = at, at += count[b], end[b] = at;
+  for (size_t b = 0; b < 256; ++b) {
+    while (head[b] < end[b]) {  // each key is swapped to its bucket's next free place
+      uint64_t key = *head[b];
+      for (size_t to = (key >> shift) & 0xFF; to != b; to = (key >> shift) & 0xFF) std::swap(key, *head[to]++);
+      *head[b]++ = key;
+    }
+  }
+  for (size_t b = 0; b < 256; ++b) sortKeys(end[b] - count[b], end[b], shift - 8);
 }
 
-// Gives every entry its DOS name: itself in upper case where it can, else its alias. Two names
-// whose aliases tie (or an alias that is a real 8.3 name there) are settled in byte order: the
-// later one takes the alias with the next wider hash (a few tries at most, however many names
-// share a stem).
-void assignDosNames(std::vector<DosEntry>& entries, const NamingFacts& facts) {
-  std::unordered_set<std::string> taken;
-  std::vector<size_t> needAlias;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    DosEntry& e = entries[i];
-    const std::string upper = asciiUpperCase(e.hostName);
-    if (e.hostName == "." || e.hostName == ".." || !facts.ties) {
-      e.dosName = e.hostName == "." || e.hostName == ".." ? upper : plainDosName(facts, e.hostName);
-    } else if (showsAsItself(facts, e.hostName)) {
-      e.dosName = upper;
-      taken.insert(upper);
-    } else {
-      needAlias.push_back(i);
-    }
+bool holds(const Keys& sorted, uint64_t key) { return std::binary_search(sorted.begin(), sorted.end(), key); }
+
+// Which sorted keys occur more than once, each once.
+Keys repeated(const Keys& sorted) {
+  Keys out;
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i] == sorted[i - 1] && (out.empty() || out.back() != sorted[i])) out.push_back(sorted[i]);
   }
-  std::sort(needAlias.begin(), needAlias.end(), [&](size_t a, size_t b) { return entries[a].hostName < entries[b].hostName; });
-  for (size_t i : needAlias) {
-    std::string alias = hostAlias(entries[i].hostName);
-    for (unsigned width = shortestHash + 1; taken.count(alias) != 0 && width <= widestHash; ++width) {
-      alias = hostAlias(entries[i].hostName, width);
+  return out;
+}
+
+// What one read of a directory found out while it was read: the mixed keys of the names that
+// are 8.3 names when upper-cased, and of the three-digit aliases of the rest. Room for them is
+// kept from what the directory's size says of its entries: only what is written takes memory,
+// and the keys are not copied as they grow.
+struct FirstLook {
+  Keys uppers, aliases;
+  explicit FirstLook(size_t expectedEntries) { aliases.reserve(expectedEntries); }
+  // The DOS name the entry has unless a twin or a tie shows up.
+  std::string add(std::string_view name, const NameHashes& hashes) {
+    if (upperIsValid83(name)) {
+      uppers.push_back(mixed(upperNameKey(name)));
+      return asciiUpperCase(name);
     }
-    // Seven digits tie only past billions of names; then the next free value, as before.
-    for (unsigned long long bump = 1; taken.count(alias) != 0; ++bump) alias = hostAlias(entries[i].hostName, widestHash, bump);
-    taken.insert(alias);
-    entries[i].dosName = alias;
+    const AliasSeed seed = hashes.seed(name);
+    aliases.push_back(mixed(aliasKey(seed, shortestHash)));
+    return aliasText(seed, shortestHash);
   }
+};
+
+// The DOS names of a whole directory. A name shows as itself where it is an 8.3 name with no
+// case twin; every other takes the first alias, from three digits up, that no name shown as
+// itself and no alias of a name before it in byte order has taken. Aliases of two widths never
+// equal, so that comes to this, a width at a time: of the names that take an alias of that width
+// and share one, the first in byte order has it unless a name shown as itself does, and the rest
+// go on to the next width. Seven digits tie only past billions of names; those are settled
+// one by one, in byte order, with the next free value.
+struct Settled {
+  MappedVector<unsigned char> width;  // 0 where the name shows as itself; none kept without a tie
+  std::vector<std::pair<uint32_t, unsigned long long>> bumps;
+
+  std::string dosName(size_t index, std::string_view name, const NameHashes& hashes) const {
+    const unsigned w = !width.empty() ? width[index] : upperIsValid83(name) ? 0 : shortestHash;
+    if (w == 0) return asciiUpperCase(name);
+    unsigned long long bump = 0;
+    for (const auto& [at, value] : bumps) bump = at == index ? value : bump;
+    return aliasText(hashes.seed(name), w, bump);
+  }
+};
+
+// The keys that tie at one width, each at a place of its own in a table half full or less,
+// found by its low bits (mixed keys are spread evenly); a key of 0 marks a free place (no
+// name's key mixes to 0). Each place holds the first of its names in byte order so far.
+struct TiedKeys {
+  static constexpr uint32_t none = UINT32_MAX, shownAsItself = UINT32_MAX - 1;
+  struct Place {
+    uint64_t key = 0;
+    uint32_t first = none;  // the entry, or shownAsItself where such a name has the key
+    uint32_t name = 0;      // where its name is in names: its length, then its bytes
+  };
+  MappedVector<Place> places;
+  MappedString names;
+
+  // Half full at most; room for a name of each key.
+  explicit TiedKeys(size_t count) : places(std::bit_ceil(2 * count + 1)) { names.reserve(count * 32); }
+  Place& at(uint64_t key) {
+    size_t i = key & (places.size() - 1);
+    while (places[i].key != 0 && places[i].key != key) i = (i + 1) & (places.size() - 1);
+    return places[i];
+  }
+  std::string_view nameOf(const Place& place) const {
+    return std::string_view(names).substr(place.name + 1, static_cast<unsigned char>(names[place.name]));
+  }
+  // The entry is the first of its key's names so far; its name takes the place of the one it
+  // follows where it fits (the names of one key are mostly of one length).
+  void takeFirst(Place& place, uint32_t entry, std::string_view name) {
+    const bool fits = place.first != none && static_cast<unsigned char>(names[place.name]) >= name.size();
+    if (!fits) {
+      place.name = static_cast<uint32_t>(names.size());
+      names.append(name.size() + 1, '\0');
+    }
+    names[place.name] = static_cast<char>(name.size());
+    names.replace(place.name + 1, name.size(), name);
+    place.first = entry;
+  }
+};
+
+// Of the names that take an alias of this width (keys: their keys, sorted): which share a key
+// with one another or with a name shown as itself, and, where no name shown as itself has it,
+// the first of each in byte order. The rest of them take the next width; their keys of that
+// width, sorted, are left in keys. False when none ties.
+bool settleWidth(const HostEntries& entries, const Keys& shown, unsigned width, Keys& keys,
+                 Settled& settled) {
+  Keys tied = repeated(keys);
+  const size_t repeats = tied.size();
+  for (size_t k = 0, u = 0; k < keys.size(); ++k) {  // both sorted: one walk
+    while (u < shown.size() && shown[u] < keys[k]) ++u;
+    if (u < shown.size() && shown[u] == keys[k] && (k == 0 || keys[k - 1] != keys[k])) tied.push_back(keys[k]);
+  }
+  const size_t count = keys.size();
+  keys = {};
+  if (tied.empty()) return false;
+  TiedKeys table(tied.size());
+  for (size_t k = 0; k < tied.size(); ++k) {
+    TiedKeys::Place& place = table.at(tied[k]);
+    place.key = tied[k];
+    if (k >= repeats) place.first = TiedKeys::shownAsItself;
+  }
+  tied = {};
+  const bool further = width + 1 < widestHash;  // the widest are settled one by one, not by key
+  if (further) keys.reserve(count);
+  // The table is larger than the caches: each name's place is asked for some names ahead of
+  // its turn, so that the waits for memory overlap. The first of a key is the same in any order.
+  struct Pending {
+    uint64_t key, next;
+    uint32_t entry;
+    unsigned char length;
+    char name[255];
+  };
+  constexpr size_t ahead = 16;
+  std::array<Pending, ahead> pending;
+  size_t seen = 0, judged = 0;
+  const auto judge = [&](const Pending& p) {
+    TiedKeys::Place& place = table.at(p.key);
+    if (place.key == 0) return;
+    const std::string_view name(p.name, p.length);
+    settled.width[p.entry] = static_cast<unsigned char>(width + 1);
+    if (further) keys.push_back(p.next);
+    if (place.first == TiedKeys::shownAsItself || (place.first != TiedKeys::none && name >= table.nameOf(place))) return;
+    table.takeFirst(place, p.entry, name);
+  };
+  entries.forEach([&](size_t i, std::string_view name, bool, const NameHashes& hashes) {
+    if (settled.width[i] != width) return;
+    if (seen - judged == pending.size()) judge(pending[judged++ % pending.size()]);
+    Pending& p = pending[seen++ % pending.size()];
+    const AliasSeed seed = hashes.seed(name);
+    p.key = mixed(aliasKey(seed, width));
+    p.next = further ? mixed(aliasKey(seed, width + 1)) : 0;
+    p.entry = static_cast<uint32_t>(i);
+    p.length = static_cast<unsigned char>(name.copy(p.name, sizeof p.name));
+    __builtin_prefetch(&table.places[p.key & (table.places.size() - 1)]);
+  });
+  while (judged < seen) judge(pending[judged++ % pending.size()]);
+  // The first of each key keeps it: its key of the next width is not among the rest's.
+  Keys kept;
+  for (const TiedKeys::Place& place : table.places) {
+    if (place.key == 0 || place.first >= TiedKeys::shownAsItself) continue;
+    settled.width[place.first] = static_cast<unsigned char>(width);
+    if (further) kept.push_back(mixed(aliasKey(aliasSeed(table.nameOf(place)), width + 1)));
+  }
+  sortKeys(keys.data(), keys.data() + keys.size());
+  sortKeys(kept.data(), kept.data() + kept.size());
+  size_t out = 0;
+  for (size_t k = 0, w = 0; k < keys.size(); ++k) {
+    while (w < kept.size() && kept[w] < keys[k]) ++w;
+    if (w < kept.size() && kept[w] == keys[k]) ++w;
+    else keys[out++] = keys[k];
+  }
+  keys.resize(out);
+  return true;
+}
+
+// The names that still tie at seven digits, in byte order, each with the next free value.
+void settleWidest(const HostEntries& entries, const Keys& shown, Settled& settled) {
+  std::vector<std::pair<std::string, uint32_t>> widest;
+  entries.forEach([&](size_t i, std::string_view name, bool, const NameHashes&) {
+    if (settled.width[i] == widestHash) widest.emplace_back(name, static_cast<uint32_t>(i));
+  });
+  std::sort(widest.begin(), widest.end());
+  std::unordered_set<uint64_t> taken;
+  for (const auto& [name, i] : widest) {
+    const AliasSeed seed = aliasSeed(name);
+    unsigned long long bump = 0;
+    while (holds(shown, mixed(aliasKey(seed, widestHash, bump))) || !taken.insert(mixed(aliasKey(seed, widestHash, bump))).second) ++bump;
+    if (bump > 0) settled.bumps.emplace_back(i, bump);
+  }
+}
+
+// Settles the names of a directory from what its read found: nothing to keep where no twin and
+// no tie turned up (nearly always), else the width of every name's alias.
+Settled settle(const HostEntries& entries, FirstLook& look) {
+  Settled settled;
+  sortKeys(look.uppers.data(), look.uppers.data() + look.uppers.size());
+  sortKeys(look.aliases.data(), look.aliases.data() + look.aliases.size());
+  const Keys twins = repeated(look.uppers);
+  bool ties = !twins.empty() || std::adjacent_find(look.aliases.begin(), look.aliases.end()) != look.aliases.end();
+  for (size_t a = 0, u = 0; !ties && a < look.aliases.size(); ++a) {
+    while (u < look.uppers.size() && look.uppers[u] < look.aliases[a]) ++u;
+    ties = u < look.uppers.size() && look.uppers[u] == look.aliases[a];
+  }
+  if (!ties) return settled;
+  Keys& shown = look.uppers;  // the names shown as themselves
+  shown.erase(std::remove_if(shown.begin(), shown.end(), [&](uint64_t key) { return holds(twins, key); }), shown.end());
+  Keys& keys = look.aliases;  // of the names that take an alias, twins too
+  settled.width.assign(entries.size(), 0);
+  entries.forEach([&](size_t i, std::string_view name, bool, const NameHashes& hashes) {
+    if (upperIsValid83(name) && !holds(twins, mixed(upperNameKey(name)))) return;
+    settled.width[i] = shortestHash;
+    if (upperIsValid83(name)) keys.push_back(mixed(aliasKey(hashes.seed(name), shortestHash)));
+  });
+  if (!twins.empty()) sortKeys(keys.data(), keys.data() + keys.size());
+  unsigned width = shortestHash;
+  while (width < widestHash && settleWidth(entries, shown, width, keys, settled)) ++width;
+  if (width == widestHash) settleWidest(entries, shown, settled);
+  return settled;
+}
+
+// What a directory's size says of how many entries it has, at most: each takes 20 bytes or more
+// on the common file systems. 0 where it says nothing.
+size_t expectedEntries(const std::string& hostDirectory) {
+  struct stat info{};
+  if (stat(hostDirectory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 0;
+  return std::min<size_t>(static_cast<size_t>(info.st_size) / 20, size_t{1} << 26);
+}
+
+bool readHostEntries(const std::string& hostDirectory, HostEntries& entries, FirstLook& look) {
+  return visitHostEntries(hostDirectory, entries.directories.capacity(), [&](std::string_view name, bool directory) {
+    (void)look.add(name, entries.add(name, directory));
+  });
 }
 
 unsigned char attributesOfEntry(const std::string& hostDirectory, std::string_view name) {
@@ -266,27 +380,19 @@ unsigned char attributesOfEntry(const std::string& hostDirectory, std::string_vi
 }
 }  // namespace
 
-bool isValid83(std::string_view name) {
-  const size_t dot = name.find('.');
-  const std::string_view base = name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string_view::npos && ext.empty()) return false;
-  return std::all_of(base.begin(), base.end(), allowed) && std::all_of(ext.begin(), ext.end(), allowed);
-}
-
 bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::vector<DosEntry>& entries) {
   entries.clear();
   if (!driveRoot) {
     entries.push_back({".", ".", attrDirectory});
     entries.push_back({"..", "..", attrDirectory});
   }
-  HostEntries found;
-  if (!readHostEntries(hostDirectory, found)) return false;
-  for (size_t i = 0; i < found.size(); ++i) {
-    entries.push_back({std::string(), std::string(found.name(i)), attributesOfEntry(hostDirectory, found.name(i))});
-  }
-  assignDosNames(entries, namingFacts(found));
+  HostEntries found(expectedEntries(hostDirectory));
+  FirstLook look(found.directories.capacity());
+  if (!readHostEntries(hostDirectory, found, look)) return false;
+  const Settled settled = settle(found, look);
+  found.forEach([&](size_t i, std::string_view name, bool, const NameHashes& hashes) {
+    entries.push_back({settled.dosName(i, name, hashes), std::string(name), attributesOfEntry(hostDirectory, name)});
+  });
   return true;
 }
 
@@ -295,44 +401,52 @@ bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_
                          std::vector<DosEntry>& kept) {
   kept.clear();
   bool taking = limit > 0;
-  const auto offer = [&](DosEntry entry, bool withStat) {
+  DosEntry entry;  // each name offered in turn, its strings' room kept from one to the next
+  const auto offer = [&](std::string_view dosName, std::string_view hostName, unsigned char attributes) {
+    entry.dosName.assign(dosName);
+    entry.hostName.assign(hostName);
+    entry.attributes = attributes;
     const int verdict = take(entry);
     taking = verdict >= 0;
     if (verdict <= 0) return;
-    if (withStat) entry.attributes = attributesOfEntry(hostDirectory, entry.hostName);
-    kept.push_back(std::move(entry));
+    kept.push_back(entry);
+    if (hostName != "." && hostName != "..") kept.back().attributes = attributesOfEntry(hostDirectory, entry.hostName);
     taking = kept.size() < limit;
   };
-  if (!driveRoot) {
+  // The attributes that a take can judge without a stat; the rest only for what is kept.
+  const auto quick = [](std::string_view name, bool directory) {
+    return static_cast<unsigned char>((directory ? attrDirectory : attrArchive) | (name[0] == '.' ? attrHidden : 0));
+  };
+  const auto offerDots = [&] {
     for (const char* name : {".", ".."}) {
-      if (taking) offer({name, name, attrDirectory}, false);
+      if (!driveRoot && taking) offer(name, name, attrDirectory);
     }
-  }
+  };
+  offerDots();
   // One pass: each name is offered under the DOS name it has unless it has a case twin or its
-  // alias ties, while the facts that tell are gathered; the rest of the directory is only hashed.
-  FactsGatherer gatherer;
-  const NamingFacts untied;  // no twin and no tie, as the names are offered
-  const bool read = visitHostEntries(hostDirectory, [&](std::string_view name, bool directory) {
-    gatherer.add(name);
-    if (!taking) return;
-    // The attributes that a take can judge without a stat; the rest only for what is kept.
-    const unsigned char quick = (directory ? attrDirectory : attrArchive) | (name[0] == '.' ? attrHidden : 0);
-    offer({plainDosName(untied, name), std::string(name), quick}, true);
+  // alias ties, while what tells is gathered and the names are kept, packed.
+  HostEntries found(expectedEntries(hostDirectory));
+  FirstLook look(found.directories.capacity());
+  const bool read = visitHostEntries(hostDirectory, found.directories.capacity(), [&](std::string_view name, bool directory) {
+    const std::string dosName = look.add(name, found.add(name, directory));
+    if (taking) offer(dosName, name, quick(name, directory));
   });
-  if (!read || gatherer.finish().ties) {  // rare: offered again, the names from the full assignment
+  if (!read) {
     kept.clear();
     startOver();
-    std::vector<DosEntry> all;
-    if (!listHostDirectory(hostDirectory, driveRoot, all)) {
-      if (!driveRoot) kept = {{".", ".", attrDirectory}, {"..", "..", attrDirectory}};
-      return false;
-    }
-    taking = limit > 0;
-    for (DosEntry& e : all) {
-      if (!taking) break;
-      offer(std::move(e), false);
-    }
+    if (!driveRoot) kept = {{".", ".", attrDirectory}, {"..", "..", attrDirectory}};
+    return false;
   }
+  const Settled settled = settle(found, look);
+  if (settled.width.empty()) return true;
+  // Rare: offered again from the first, under the names settled for the whole directory.
+  kept.clear();
+  startOver();
+  taking = limit > 0;
+  offerDots();
+  found.forEach([&](size_t i, std::string_view name, bool directory, const NameHashes& hashes) {
+    if (taking) offer(settled.dosName(i, name, hashes), name, quick(name, directory));
+  });
   return true;
 }
 
@@ -341,42 +455,39 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
   const std::string name(dosName);
   struct stat info{};
   if (lstat((hostDirectory + "/" + name).c_str(), &info) == 0) return name;
+  // The entry whose DOS name this is; else the one whose name is this one without regard to case
+  // (the first in byte order when case twins share it); else an alias the entry was shown under
+  // before (while a case twin was there).
+  std::string caseMatch, shownBefore;
   if (name.find('~') == std::string::npos) {
-    // No alias: the entry whose name is this one without regard to case (the first in byte
-    // order when case twins share it), found in one pass of the directory.
-    std::string caseMatch;
-    const bool read = visitHostEntries(hostDirectory, [&](std::string_view entry, bool) {
+    const bool read = visitHostEntries(hostDirectory, expectedEntries(hostDirectory), [&](std::string_view entry, bool) {
       if (strcasecmp(entry.data(), name.c_str()) == 0 && (caseMatch.empty() || entry < caseMatch)) caseMatch = entry;
     });
     return read ? caseMatch : std::string();
   }
-  std::vector<DosEntry> entries;
-  if (!listHostDirectory(hostDirectory, true, entries)) return {};
-  std::string caseMatch;
-  for (const DosEntry& e : entries) {
-    if (strcasecmp(e.dosName.c_str(), name.c_str()) == 0) return e.hostName;
-    if (strcasecmp(e.hostName.c_str(), name.c_str()) == 0 && (caseMatch.empty() || e.hostName < caseMatch)) caseMatch = e.hostName;
-  }
-  if (!caseMatch.empty()) return caseMatch;
-  // An alias the entry was shown under before (while a case twin was there) still names it.
-  for (const DosEntry& e : entries) {
-    if (strcasecmp(hostAlias(e.hostName).c_str(), name.c_str()) == 0) return e.hostName;
-  }
-  return {};
+  HostEntries found(expectedEntries(hostDirectory));
+  FirstLook look(found.directories.capacity());
+  if (!readHostEntries(hostDirectory, found, look)) return {};
+  const Settled settled = settle(found, look);
+  std::string match;
+  found.forEach([&](size_t i, std::string_view entry, bool, const NameHashes& hashes) {
+    if (!match.empty()) return;
+    const std::string host(entry);
+    if (strcasecmp(settled.dosName(i, entry, hashes).c_str(), name.c_str()) == 0) match = host;
+    if (strcasecmp(host.c_str(), name.c_str()) == 0 && (caseMatch.empty() || host < caseMatch)) caseMatch = host;
+    if (shownBefore.empty() && strcasecmp(aliasText(hashes.seed(entry), shortestHash).c_str(), name.c_str()) == 0) shownBefore = host;
+  });
+  return !match.empty() ? match : !caseMatch.empty() ? caseMatch : shownBefore;
 }
 
 std::string dosNameOf(const std::string& hostDirectory, std::string_view hostName) {
-  HostEntries found;
-  if (!readHostEntries(hostDirectory, found)) return {};
-  size_t at = 0;
-  while (at < found.size() && found.name(at) != hostName) ++at;
-  if (at == found.size()) return {};
-  const NamingFacts facts = namingFacts(found);
-  if (!facts.ties) return plainDosName(facts, hostName);
-  std::vector<DosEntry> entries;
-  listHostDirectory(hostDirectory, true, entries);
-  for (const DosEntry& e : entries) {
-    if (e.hostName == hostName) return e.dosName;
-  }
-  return {};
+  HostEntries found(expectedEntries(hostDirectory));
+  FirstLook look(found.directories.capacity());
+  if (!readHostEntries(hostDirectory, found, look)) return {};
+  const Settled settled = settle(found, look);
+  std::string dosName;
+  found.forEach([&](size_t i, std::string_view name, bool, const NameHashes& hashes) {
+    if (dosName.empty() && name == hostName) dosName = settled.dosName(i, name, hashes);
+  });
+  return dosName;
 }

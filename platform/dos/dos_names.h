@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_aliases.h"
+
 constexpr unsigned char attrReadOnly = 0x01;
 constexpr unsigned char attrHidden = 0x02;
 constexpr unsigned char attrSystem = 0x04;
@@ -20,7 +22,6 @@ struct DosEntry {
   unsigned char attributes = 0;
 };
 
-bool isValid83(std::string_view name);
 // Every regular file and directory of a host directory that can be reached (symbolic links
 // followed, broken ones left out; FIFOs, sockets and devices are not listed), in the order the host lists them, with "." and ".." first unless it is a drive
 // root. False when the directory cannot be read at all.
@@ -29,7 +30,7 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
 // "." and ".." first unless it is a drive root; at most limit. take sees each entry's DOS name
 // and its directory, hidden and archive attributes (the read-only one comes only with a kept
 // entry: one stat each) and answers 1 (keep), 0 (pass over) or -1 (stop). One pass of the
-// directory, no stat but for links, and memory of eight bytes a name; false when it cannot be
+// directory, no stat but for links, and memory of about twenty bytes a name; false when it cannot be
 // read. Where a case twin or a tie of aliases shows only at the end, the entries are offered
 // again from the first under their settled names, after startOver.
 bool searchHostDirectory(const std::string& hostDirectory, bool driveRoot, size_t limit,

@@ -32,6 +32,23 @@ TEST(EightDotThree, ValidNames) {
   for (const char* name : {"", "123456789", "A.1234", "A.B.C", "A B", "A.", ".X", "a\xe9.txt", "A+B"}) EXPECT_FALSE(isValid83(name)) << name;
 }
 
+// A key stands for a name: the key worked out for an alias is the key of its text, and two
+// names have one key only where they are one name.
+TEST(EightDotThree, AKeyIsTheNameItStandsFor) {
+  for (const char* host : {"Long File Name.text", "x", ".hidden", "caf\xc3\xa9.t~t", "a.b.c.JPEG", "IMG_20260101_0000001.jpg"}) {
+    const AliasSeed seed = aliasSeed(host);
+    for (unsigned width = shortestHash; width <= widestHash; ++width) {
+      for (const unsigned long long bump : {0ull, 1ull, 77777ull}) {
+        EXPECT_EQ(aliasKey(seed, width, bump), dosNameKey(aliasText(seed, width, bump))) << host << " " << width;
+      }
+    }
+  }
+  std::set<uint64_t> keys;
+  for (const char* name : {"A", "A.A", "AA", "A.AA", "AAAAAAAA.AAA", "~", "~.~", "A~B", "0", "_", "ZZZZZZZZ.ZZZ"}) {
+    EXPECT_TRUE(keys.insert(dosNameKey(name)).second) << name;
+  }
+}
+
 TEST_F(DosFileSystem, AliasesAreStableShortAndUnique) {
   for (const char* name : {"kestrin.dat", "Long File Name.text", "longfile-one.txt", "longfile-two.txt",
                            "caf\xc3\xa9.txt", "README", "readme", ".hidden"}) {
@@ -102,6 +119,63 @@ TEST_F(DosFileSystem, FiftyThousandNamesSharingAStemEachGetAnAlias) {
     char name[32];
     std::snprintf(name, sizeof name, "IMG_20260101_%06d.jpg", i);
     EXPECT_EQ(resolveExisting("C:\\" + dosNameOf(directory, name)), directory + "/" + name);
+  }
+}
+
+// The rule every alias has followed, name by name: a name shows as itself where it can and has
+// no case twin; the others, in byte order, take the first alias from three digits up that no
+// name before them has.
+std::map<std::string, std::string> namesOneByOne(const std::vector<std::string>& hostNames) {
+  std::map<std::string, int> uppers;
+  for (const std::string& name : hostNames) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (isValid83(upper)) ++uppers[upper];
+  }
+  std::set<std::string> taken;
+  std::map<std::string, std::string> names;
+  std::vector<std::string> aliased;
+  for (const std::string& name : hostNames) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (isValid83(upper) && uppers[upper] == 1) taken.insert(names[name] = upper);
+    else aliased.push_back(name);
+  }
+  std::sort(aliased.begin(), aliased.end());
+  for (const std::string& name : aliased) {
+    unsigned width = shortestHash;
+    unsigned long long bump = 0;
+    while (taken.count(hostAlias(name, width, bump)) != 0) width < widestHash ? ++width : ++bump;
+    taken.insert(names[name] = hostAlias(name, width, bump));
+  }
+  return names;
+}
+
+// Names that tie at every width (a real file named as each alias of one name in turn, up to the
+// widest, and then its next value too), case twins, and a camera's folder of 30,000 names: the
+// whole directory settled at once names each entry as the rule, name by name, does.
+TEST_F(DosFileSystem, TheWholeDirectorySettledAtOnceNamesEveryEntryAsNameByNameDoes) {
+  std::vector<std::string> hostNames;
+  for (int i = 0; i < 30000; ++i) hostNames.push_back("IMG_20260101_" + std::to_string(i) + ".jpg");
+  for (const char* name : {"README", "readme", "ReadMe", "a.txt", "A.TXT", "Long File Name.text", "x"}) hostNames.push_back(name);
+  for (unsigned width = shortestHash; width <= widestHash; ++width) hostNames.push_back(hostAlias("Long File Name.text", width));
+  hostNames.push_back(hostAlias("Long File Name.text", widestHash, 1));
+  hostNames.push_back(hostAlias("readme", shortestHash));
+  for (const std::string& name : hostNames) writeBytes(name, "");
+  const auto expected = namesOneByOne(hostNames);
+  EXPECT_EQ(expected.at("Long File Name.text"), hostAlias("Long File Name.text", widestHash, 2));
+  EXPECT_EQ(dosNames(directory), expected);
+  const auto searched = [&] {
+    std::vector<DosEntry> kept;
+    EXPECT_TRUE(searchHostDirectory(directory, true, hostNames.size(), [](const DosEntry&) { return 1; }, [] {}, kept));
+    std::map<std::string, std::string> names;
+    for (const DosEntry& e : kept) names[e.hostName] = e.dosName;
+    return names;
+  };
+  EXPECT_EQ(searched(), expected);
+  for (const char* name : {"readme", "Long File Name.text", "IMG_20260101_29999.jpg"}) {
+    EXPECT_EQ(dosNameOf(directory, name), expected.at(name)) << name;
+    EXPECT_EQ(findHostEntry(directory, expected.at(name)), name);
   }
 }
 
@@ -295,11 +369,13 @@ TEST_F(DosFileSystem, TheSearchStartsOverOnlyForATwinOrATie) {
     int startsOver;
   } cases[] = {
       {"long names only", {}, 0},
-      {"a case twin", {"LONG NAME 7.TEXT"}, 1},
+      {"long names that differ only in case", {"LONG NAME 7.TEXT"}, 0},  // aliases either way
+      {"a case twin", {"twin.txt", "TWIN.TXT"}, 1},
       {"a tie", {"@alias of 3"}, 1},
   };
+  int number = 0;
   for (const auto& c : cases) {
-    const std::string sub = std::string(c.kind).substr(0, 6);
+    const std::string sub = "case" + std::to_string(++number);
     std::filesystem::create_directory(directory + "/" + sub);
     for (int i = 0; i < 20; ++i) writeBytes(sub + "/long name " + std::to_string(i) + ".text", "x");
     for (std::string name : c.extra) {

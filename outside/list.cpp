@@ -3,7 +3,8 @@
 // installed; without less it is written out and waits for Enter. Less is given a file it can
 // seek in, so its end shows at once and less keeps little of it in memory however long it is:
 // the file itself where less shows it as the conversion would, else a converted copy without a
-// name. Standard input, a pipe or a device is converted into such a copy as it is read (at most
+// name (of a long list, ready where less looks first and finished while it shows it).
+// Standard input, a pipe or a device is converted into such a copy as it is read (at most
 // LISTSPOOL= megabytes of it, 256 by default), then paged the same way.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,64 +21,15 @@
 #include <iostream>
 #include <string>
 
-#include "platform/dos/cp437.h"
+#include "outside/list/cp437_text.h"
+#include "outside/list/large_list.h"
+#include "outside/list/temporary_file.h"
 #include "platform/dos/dos_paths.h"
 
 namespace {
-// CP437 text as UTF-8, a piece at a time: line ends become line feeds (a CR LF split between
-// two pieces too), Ctrl-Z ends the text, control characters other than tab show as their
-// CP437 glyphs.
-struct Cp437Converter {
-  bool afterCarriageReturn = false;
-  bool ended = false;
-
-  // The bytes that stay as they are: printable ASCII, tab and line feed. Runs of them are
-  // copied whole, as most of a list is.
-  static constexpr std::array<bool, 256> unchanged = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0x20; c < 0x7F; ++c) table[static_cast<size_t>(c)] = true;
-    table['\t'] = table['\n'] = true;
-    return table;
-  }();
-
-  // How many bytes from the start stay as they are: eight at a time while none is below 0x20
-  // or above 0x7E (a list is mostly such runs), then one at a time.
-  static size_t unchangedRun(const unsigned char* bytes, size_t n) {
-    constexpr uint64_t ones = 0x0101010101010101ull, highBits = 0x8080808080808080ull;
-    size_t i = 0;
-    for (uint64_t word; i + 8 <= n; i += 8) {
-      std::memcpy(&word, bytes + i, 8);
-      const bool control = ((word - 0x20 * ones) & ~word & highBits) != 0;
-      const bool deleteOrHigh = ((word | (word + ones)) & highBits) != 0;
-      if (control || deleteOrHigh) break;
-    }
-    while (i < n && unchanged[bytes[i]]) ++i;
-    return i;
-  }
-
-  void convert(const unsigned char* bytes, size_t n, std::string& out) {
-    size_t i = 0;
-    while (i < n && !ended) {
-      if (afterCarriageReturn && bytes[i] == '\n') ++i;  // the line feed of a CR LF
-      afterCarriageReturn = false;
-      const size_t run = i + unchangedRun(bytes + i, n - i);
-      out.append(reinterpret_cast<const char*>(bytes + i), run - i);
-      if (run == n) return;
-      const unsigned char c = bytes[run];
-      if (c == 0x1A) {
-        ended = true;
-      } else if (c == '\r') {
-        out += '\n';
-        afterCarriageReturn = true;
-      } else {
-        out += cp437ToUtf8(c);
-      }
-      i = run + 1;
-    }
-  }
-};
-
 unsigned char readBuffer[1 << 18];
+// Longer lists are made ready for less a piece at a time, the rest converted while it shows them.
+constexpr off_t largeListBytes = 1 << 20;
 
 int openInput(const std::string& argument) {
   if (argument == "/s" || argument == "/S") return STDIN_FILENO;
@@ -126,36 +78,17 @@ unsigned long long spoolBytesMost() {
   return (megabytes > 0 ? megabytes : 256) << 20;
 }
 
-// A temporary file without a name, gone with the last descriptor of it: nothing is left
-// behind however the viewer ends. -1 when none can be made.
-int unnamedTemporaryFile() {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  const int fd = open(directory.c_str(), O_TMPFILE | O_RDWR, 0600);
-  if (fd >= 0) return fd;
-  std::string path = directory + "/list-XXXXXX";  // where the file system has no unnamed files
-  const int named = mkstemp(path.data());
-  if (named >= 0) unlink(path.c_str());
-  return named;
-}
-
-// True when less shows the file as the conversion would: printable ASCII, tabs and line ends
-// only (less drops the CR of a CR LF itself). The input is left at its start.
+// True when less shows the file as the conversion would. The input is left at its start.
 bool showsAsItIs(int input) {
-  bool afterCarriageReturn = false, plain = true;
-  for (ssize_t n = 1; plain && n != 0;) {
+  PlainCheck check;
+  for (ssize_t n = 1; check.plain && n != 0;) {
     n = read(input, readBuffer, sizeof readBuffer);
     if (n < 0 && errno == EINTR) continue;
-    plain = n >= 0;
-    for (size_t i = 0, size = plain ? static_cast<size_t>(n) : 0; plain && i < size; ++i) {
-      if (!afterCarriageReturn) i += Cp437Converter::unchangedRun(readBuffer + i, size - i);
-      if (i == size) break;
-      plain = afterCarriageReturn ? readBuffer[i] == '\n' : readBuffer[i] == '\r';
-      afterCarriageReturn = !afterCarriageReturn;
-    }
+    if (n < 0) check.plain = false;
+    else check.feed(readBuffer, static_cast<size_t>(n));
   }
   lseek(input, 0, SEEK_SET);
-  return plain && !afterCarriageReturn;
+  return check.finished();
 }
 
 // A copy of the file as less must show it, unnamed: gone with its last descriptor. -1 when
@@ -222,9 +155,15 @@ int main(int argc, char** argv) {
   struct stat info;
   const bool regular = fstat(input, &info) == 0 && S_ISREG(info.st_mode);
   if (isatty(STDOUT_FILENO)) {
-    // A regular file as it is, or converted; anything else read into a converted copy first.
-    const int shown = !regular ? spooledCopy(input) : showsAsItIs(input) ? input : convertedCopy(input);
-    if (shown >= 0) pageWithLess(shown);
+    // A regular file as it is, or converted (a long one while less shows it); anything else
+    // read into a converted copy first.
+    PagedList paged;
+    if (!regular) paged.shown = spooledCopy(input);
+    else if (info.st_size > largeListBytes) paged = largeListForLess(input, info.st_size);
+    else paged.shown = showsAsItIs(input) ? input : convertedCopy(input);
+    if (paged.shown >= 0) pageWithLess(paged.shown);
+    if (paged.converting > 0) kill(paged.converting, SIGKILL);  // less could not start: written out below
+    const int shown = paged.shown;
     if (shown >= 0 && !regular) {  // less could not start: the copy, converted already, written out
       for (ssize_t n; (n = read(shown, readBuffer, sizeof readBuffer)) > 0;) {
         if (!writeAll(STDOUT_FILENO, std::string(reinterpret_cast<char*>(readBuffer), static_cast<size_t>(n)))) break;

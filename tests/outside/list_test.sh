@@ -62,6 +62,36 @@ screen_with() {
   done
   echo "$screen"
 }
+# A long list is paged while the rest of it is converted: a CR LF and a lone CR where its
+# pieces meet, box drawing in its middle and a Ctrl-Z near its end. G shows the end at once,
+# a search finds the middle as converted, and nothing is left running once less is left.
+python3 - <<'PY'
+lines = [b"line %07d of a long list\r\n" % i for i in range(200000)]
+text = bytearray(b"".join(lines))
+for at, piece in ((262143, b"\r\n"), (524287, b"\rx"), (3000000, b"\r\nMIDDLE \xc9\xcd\xbb \xb3 caf\x82\r\n")):
+    text[at:at + len(piece)] = piece
+end = 5500000
+text[end - 26:end] = b"\r\nLAST LINE \xb0\xb1\xb2 before Z\r\n"
+text[end] = 0x1A
+open("LONG.TXT", "wb").write(bytes(text))
+PY
+"$list" LONG.TXT > LONG.SHOWN
+page "'$list' LONG.TXT"
+screen_with 'line 0000000' >/dev/null
+tmux -S "$socket" send-keys G
+screen=$(screen_with '(END)')
+[ "$(grep -B1 -F '(END)' <<<"$screen" | head -1)" = "LAST LINE ░▒▓ before Z" ]; result $? "G on a long list: $(printf %q "$(tail -3 <<<"$screen")")"
+tmux -S "$socket" send-keys g '/MIDDLE' Enter
+screen=$(screen_with 'MIDDLE')
+grep -qxF 'MIDDLE ╔═╗ │ café' <<<"$screen"; result $? "the middle of a long list: $(printf %q "$(grep MIDDLE <<<"$screen")")"
+shown_lines=$(wc -l < LONG.SHOWN)
+tmux -S "$socket" send-keys "$((shown_lines - 30))g"
+screen=$(screen_with 'LAST LINE')
+[ "$(head -24 <<<"$screen")" = "$(tail -n +$((shown_lines - 30)) LONG.SHOWN | head -24)" ]; result $? "a long list paged as written out"
+tmux -S "$socket" send-keys q
+for _ in $(seq 50); do pgrep -f "$list LONG.TXT" >/dev/null || break; sleep 0.1; done
+! pgrep -f "$list LONG.TXT" >/dev/null; result $? "a converting process outlived less"
+tmux -S "$socket" kill-server 2>/dev/null
 # A device and a FIFO are paged as standard input is, not refused as files less cannot seek in.
 page "'$list' /dev/null"
 screen=$(screen_with '(END)')

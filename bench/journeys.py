@@ -216,10 +216,11 @@ def viewer_end(build, separator, megabytes=50):
 
 
 def report_viewer_end(build):
-    for kind, separator in (("ASCII", " "), ("code page 437 (a box-drawing bar a line)", "\u2502")):
-        f = viewer_end(build, separator)
-        print(f"List stand-in, G on a {f['size'] // 1024} KiB list in {kind}: {f['list'] * 1000:.1f} ms, memory "
-              f"{f['list_memory']} KiB (with its less); less on the file {f['less'] * 1000:.1f} ms, memory "
-              f"{f['less_memory']} KiB; ratios {f['list'] / f['less']:.2f} (goal <= 5) and "
-              f"{f['list_memory'] / f['less_memory']:.2f} (goal <= 2); first page {f['list_first'] * 1000:.1f} ms "
-              f"against {f['less_first'] * 1000:.1f} ms")
+    for megabytes in (5, 50, 500):
+        for kind, separator in (("ASCII", " "), ("code page 437 (a box-drawing bar a line)", "\u2502")):
+            f = viewer_end(build, separator, megabytes)
+            print(f"List stand-in on a {f['size'] // 1024} KiB list in {kind}: first page {f['list_first'] * 1000:.1f} ms "
+                  f"against less's {f['less_first'] * 1000:.1f} ms, ratio {f['list_first'] / f['less_first']:.2f} (goal <= 2); "
+                  f"G {f['list'] * 1000:.1f} ms against {f['less'] * 1000:.1f} ms, ratio {f['list'] / f['less']:.2f} (goal <= 1.2); "
+                  f"memory {f['list_memory']} KiB (with its less and its converter) against {f['less_memory']} KiB, "
+                  f"ratio {f['list_memory'] / f['less_memory']:.2f} (goal <= 2)")

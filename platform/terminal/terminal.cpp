@@ -347,11 +347,27 @@ int waitTerminalKeyEvent(long long deadlineTick, bool wakeEachSecond) {
   }
 }
 
+// A pause; once the terminal is given back (the exit banner's), what is typed during it is
+// neither echoed under the banner nor left for the shell. A stop signal or a terminal that
+// goes ends it at once: nobody is there to wait for.
 void delay(long long ticks) {
   const long long milliseconds = ticksToMilliseconds(ticks);
   timespec pause{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
-  while (nanosleep(&pause, &pause) != 0) {
+  const int quiet = active ? -1 : open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios before{};
+  const bool hushed = quiet >= 0 && tcgetattr(quiet, &before) == 0;
+  if (hushed) {
+    termios hush = before;
+    hush.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    tcsetattr(quiet, TCSANOW, &hush);
   }
+  while (nanosleep(&pause, &pause) != 0 && arrivedTermination() == 0) {
+  }
+  if (hushed) {
+    tcflush(quiet, TCIFLUSH);
+    tcsetattr(quiet, TCSANOW, &before);
+  }
+  if (quiet >= 0) close(quiet);
 }
 
 void writeToStandardOutput(std::string_view text) {

@@ -26,9 +26,9 @@ start_shell
 # long before the listing could be done. Where the scheduler shares the processor out by
 # session first, Kestrin's session is made as nice.
 cpu=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
-stop_hog() { [ -s "$work/hog.pid" ] && kill "$(cat "$work/hog.pid")" 2>/dev/null; rm -f "$work/hog.pid"; }
+stop_hog() { [ ! -s "$work/hog.pid" ] || kill "$(cat "$work/hog.pid")" 2>/dev/null || true; rm -f "$work/hog.pid"; }
 # GNU screen, where a step below started one and failed before it quit.
-stop_screen() { [ -d "${SCREENDIR:-/nonexistent}" ] && command screen -S kestrin-journey -X quit 2>/dev/null; return 0; }
+stop_screen() { [ ! -d "${SCREENDIR:-/nonexistent}" ] || command screen -S kestrin-journey -X quit >/dev/null 2>&1 || true; }
 trap 'stop_hog; stop_screen; cleanup' EXIT
 type_line "cd $work/big && clear && taskset -c $cpu nice -n 19 $kestrin; echo status=\$?; stty -a | grep -o -- ' -*icanon' | head -1"
 wait_for 'View File List' || fail "no main menu"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "exit_codes.h"
@@ -160,7 +161,7 @@ SshLine& sshOf(const Stream& stream) { return *static_cast<SshLine*>(stream.stat
 
 long readSome(Stream& stream, char* into, size_t most) {
   const SshLine& line = sshOf(stream);
-  const int got = ssh_channel_read_nonblocking(line.channel, into, static_cast<uint32_t>(std::min<size_t>(most, 16384)), 0);
+  const int got = ssh_channel_read_nonblocking(line.channel, into, static_cast<uint32_t>(std::min<size_t>(most, UINT32_MAX)), 0);
   if (got > 0) return got;
   return got == SSH_ERROR || ssh_channel_is_eof(line.channel) || ssh_channel_is_closed(line.channel) ? -1 : 0;
 }
@@ -191,6 +192,19 @@ void closeSession(Stream& stream) {
 }
 
 constexpr StreamOps sshOps{readSome, writeSome, hasBuffered, flush, closeSession, POLLIN};
+
+// The ciphers asked for where the processor does AES itself, the fastest first; a board that
+// has none of the first takes the next, as with libssh's own order.
+constexpr const char* fastCiphers =
+    "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,aes256-ctr,aes192-ctr,aes128-ctr";
+
+bool aesInHardware() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("aes") && __builtin_cpu_supports("pclmul");
+#else
+  return false;
+#endif
+}
 
 // The key exchange on the connected socket, by the deadline; false with the reason.
 bool exchangeKeys(SshLine& line, long long deadline, int timeoutSeconds, std::string& why) {
@@ -249,6 +263,10 @@ int connectSsh(Link& link, const BoardAddress& address, const ConnectOptions& lo
   ssh_options_set(line->session, SSH_OPTIONS_PROCESS_CONFIG, &no);
   ssh_options_set(line->session, SSH_OPTIONS_KNOWNHOSTS, login.knownHosts.c_str());
   ssh_options_set(line->session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+  if (aesInHardware()) {  // AES-GCM then goes several times as fast as ChaCha20-Poly1305
+    ssh_options_set(line->session, SSH_OPTIONS_CIPHERS_C_S, fastCiphers);
+    ssh_options_set(line->session, SSH_OPTIONS_CIPHERS_S_C, fastCiphers);
+  }
   if (!exchangeKeys(*line, deadline, timeoutSeconds, why)) return exitNoConnection;
   int result = checkHostKey(*line, link.hostKey, address.host, address.port, login, why);
   if (result == exitSuccess && !login.trusting) result = logIn(*line, login, why);

@@ -159,11 +159,24 @@ void waitOn(const SshLine& line, short events, int timeoutMs) {
 
 SshLine& sshOf(const Stream& stream) { return *static_cast<SshLine*>(stream.state.get()); }
 
+// What the channel has, up to `most`: libssh takes the socket in at most 4 KB a read, so a
+// read goes on while the socket has more at once, and the relay gets a transfer in large
+// pieces (fewer writes to rz, and fewer wake-ups of it) rather than one packet at a time.
 long readSome(Stream& stream, char* into, size_t most) {
   const SshLine& line = sshOf(stream);
-  const int got = ssh_channel_read_nonblocking(line.channel, into, static_cast<uint32_t>(std::min<size_t>(most, UINT32_MAX)), 0);
-  if (got > 0) return got;
-  return got == SSH_ERROR || ssh_channel_is_eof(line.channel) || ssh_channel_is_closed(line.channel) ? -1 : 0;
+  size_t got = 0;
+  for (int tries = 0; got < most && tries < 64; ++tries) {
+    const int read = ssh_channel_read_nonblocking(line.channel, into + got, static_cast<uint32_t>(std::min<size_t>(most - got, UINT32_MAX)), 0);
+    if (read == SSH_ERROR) return got > 0 ? static_cast<long>(got) : -1;
+    if (read > 0) {
+      got += static_cast<size_t>(read);
+      continue;
+    }
+    pollfd socket{ssh_get_fd(line.session), POLLIN, 0};
+    if (poll(&socket, 1, 0) <= 0) break;  // nothing more has come yet
+  }
+  if (got > 0) return static_cast<long>(got);
+  return ssh_channel_is_eof(line.channel) || ssh_channel_is_closed(line.channel) ? -1 : 0;
 }
 
 long writeSome(Stream& stream, std::string_view bytes) {

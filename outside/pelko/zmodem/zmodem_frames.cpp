@@ -26,12 +26,10 @@ size_t findPad(std::string_view text, size_t from) {
 }
 
 size_t countLineNoise(std::string_view text) {
+  // XON and XOFF with or without the high bit are the bytes that are 0x11 once 0x82 is masked
+  // off: one test a byte, which the compiler does many bytes at a time.
   size_t count = 0;
-  for (const unsigned char noise : {0x11, 0x13, 0x91, 0x93}) {
-    for (const char* at = text.data(); (at = static_cast<const char*>(std::memchr(at, noise, static_cast<size_t>(text.data() + text.size() - at)))) != nullptr; ++at) {
-      ++count;
-    }
-  }
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0x7D) == 0x11;
   return count;
 }
 

@@ -81,6 +81,7 @@ struct HostEntries {
   std::vector<bool> directories;
   std::string last;
   NameHashes lastHashes;
+  size_t common = 0;  // how many bytes every name begins with (those of the first and the rest)
 
   explicit HostEntries(size_t expectedEntries) {
     packed.reserve(expectedEntries * 12);
@@ -102,6 +103,7 @@ struct HostEntries {
     last.assign(name.substr(0, front + middle + back));
     directories.push_back(directory);
     lastHashes.follow(last, front);
+    common = directories.size() == 1 ? name.size() : std::min(common, front);
     return lastHashes;
   }
   // visit(index, name, isDirectory, hashes) for each entry in order.
@@ -202,7 +204,7 @@ struct Settled {
   }
 };
 
-// The keys that tie at one width, each at a place of its own in a table half full or less,
+// The keys that tie at one width, each at a place of its own in a table three quarters full or less,
 // found by its low bits (mixed keys are spread evenly); a key of 0 marks a free place (no
 // name's key mixes to 0). Each place holds the first of its names in byte order so far.
 struct TiedKeys {
@@ -210,17 +212,33 @@ struct TiedKeys {
   struct Place {
     uint64_t key = 0;
     uint32_t first = none;  // the entry, or shownAsItself where such a name has the key
-    uint32_t name = 0;      // where its name is in names: its length, then its bytes
+    uint32_t name = 0;      // where its name (less the directory's shared beginning) is in names: its length, then its bytes
   };
   MappedVector<Place> places;
   MappedString names;
+  // Thirty-two bits for each place, a key marking the one its high bits choose: most keys that
+  // tie with none are told by their bit alone, without a look at the table (bigger than the
+  // caches).
+  MappedVector<uint64_t> marks;
+  unsigned markShift = 64;
 
-  // Half full at most; room for a name of each key.
-  explicit TiedKeys(size_t count) : places(std::bit_ceil(2 * count + 1)) { names.reserve(count * 32); }
+  // Three quarters full at most; room for a name of each key.
+  explicit TiedKeys(size_t count) : places(std::bit_ceil(count + count / 3 + 1)), marks(std::max<size_t>(1, places.size() / 2)) {
+    names.reserve(count * 32);
+    markShift = static_cast<unsigned>(64 - std::countr_zero(marks.size() * 64));
+  }
   Place& at(uint64_t key) {
     size_t i = key & (places.size() - 1);
     while (places[i].key != 0 && places[i].key != key) i = (i + 1) & (places.size() - 1);
     return places[i];
+  }
+  void mark(uint64_t key) {
+    const uint64_t bit = markShift < 64 ? key >> markShift : 0;
+    marks[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  bool mayHold(uint64_t key) const {
+    const uint64_t bit = markShift < 64 ? key >> markShift : 0;
+    return (marks[bit / 64] >> (bit % 64)) & 1;
   }
   std::string_view nameOf(const Place& place) const {
     return std::string_view(names).substr(place.name + 1, static_cast<unsigned char>(names[place.name]));
@@ -252,19 +270,21 @@ bool settleWidth(const HostEntries& entries, const Keys& shown, unsigned width, 
     if (u < shown.size() && shown[u] == keys[k] && (k == 0 || keys[k - 1] != keys[k])) tied.push_back(keys[k]);
   }
   const size_t count = keys.size();
-  keys = {};
+  keys = Keys();  // given back (assigning {} would keep its room)
   if (tied.empty()) return false;
   TiedKeys table(tied.size());
   for (size_t k = 0; k < tied.size(); ++k) {
     TiedKeys::Place& place = table.at(tied[k]);
     place.key = tied[k];
+    table.mark(tied[k]);
     if (k >= repeats) place.first = TiedKeys::shownAsItself;
   }
-  tied = {};
+  tied = Keys();
   const bool further = width + 1 < widestHash;  // the widest are settled one by one, not by key
   if (further) keys.reserve(count);
   // The table is larger than the caches: each name's place is asked for some names ahead of
   // its turn, so that the waits for memory overlap. The first of a key is the same in any order.
+  // Names are kept and compared without the beginning that every name of the directory shares.
   struct Pending {
     uint64_t key, next;
     uint32_t entry;
@@ -275,6 +295,7 @@ bool settleWidth(const HostEntries& entries, const Keys& shown, unsigned width, 
   std::array<Pending, ahead> pending;
   size_t seen = 0, judged = 0;
   const auto judge = [&](const Pending& p) {
+    if (!table.mayHold(p.key)) return;
     TiedKeys::Place& place = table.at(p.key);
     if (place.key == 0) return;
     const std::string_view name(p.name, p.length);
@@ -291,8 +312,8 @@ bool settleWidth(const HostEntries& entries, const Keys& shown, unsigned width, 
     p.key = mixed(aliasKey(seed, width));
     p.next = further ? mixed(aliasKey(seed, width + 1)) : 0;
     p.entry = static_cast<uint32_t>(i);
-    p.length = static_cast<unsigned char>(name.copy(p.name, sizeof p.name));
-    __builtin_prefetch(&table.places[p.key & (table.places.size() - 1)]);
+    p.length = static_cast<unsigned char>(name.copy(p.name, sizeof p.name, entries.common));
+    if (table.mayHold(p.key)) __builtin_prefetch(&table.places[p.key & (table.places.size() - 1)]);
   });
   while (judged < seen) judge(pending[judged++ % pending.size()]);
   // The first of each key keeps it: its key of the next width is not among the rest's.
@@ -300,7 +321,7 @@ bool settleWidth(const HostEntries& entries, const Keys& shown, unsigned width, 
   for (const TiedKeys::Place& place : table.places) {
     if (place.key == 0 || place.first >= TiedKeys::shownAsItself) continue;
     settled.width[place.first] = static_cast<unsigned char>(width);
-    if (further) kept.push_back(mixed(aliasKey(aliasSeed(table.nameOf(place)), width + 1)));
+    if (further) kept.push_back(mixed(aliasKey(aliasSeed(entries.last.substr(0, entries.common) + std::string(table.nameOf(place))), width + 1)));
   }
   sortKeys(keys.data(), keys.data() + keys.size());
   sortKeys(kept.data(), kept.data() + kept.size());

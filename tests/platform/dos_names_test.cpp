@@ -177,6 +177,13 @@ TEST_F(DosFileSystem, TheWholeDirectorySettledAtOnceNamesEveryEntryAsNameByNameD
     EXPECT_EQ(dosNameOf(directory, name), expected.at(name)) << name;
     EXPECT_EQ(findHostEntry(directory, expected.at(name)), name);
   }
+  // A camera's folder alone: every name begins the same, and a real file bears an alias.
+  std::vector<std::string> camera;
+  for (int i = 0; i < 30000; ++i) camera.push_back("IMG_20260101_" + std::to_string(i) + ".jpg");
+  camera.push_back(hostAlias(camera[7]));
+  std::filesystem::create_directory(directory + "/camera");
+  for (const std::string& name : camera) writeBytes("camera/" + name, "");
+  EXPECT_EQ(dosNames(directory + "/camera"), namesOneByOne(camera));
 }
 
 TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {

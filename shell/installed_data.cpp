@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -20,15 +21,29 @@
 #define KESTRIN_BIN_DIR "/usr/local/bin"
 #endif
 
+// Where the help file and the documents are kept: the installed data, or beside a Kestrin
+// that runs from its build tree (which has them there) and is not installed.
+std::vector<std::string> dataDirectories() {
+  std::vector<std::string> directories{KESTRIN_DATA_DIR};
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) directories.push_back(program.parent_path().string());
+  return directories;
+}
+
 void provideMissingDataFiles() {
+  const std::vector<std::string> directories = dataDirectories();
   for (const char* name : {"KESTRIN.HLP", "KESTRIN.DOC", "PELKO.DOC"}) {
     if (!resolveExisting(name).empty()) continue;
-    const std::string installed = std::string(KESTRIN_DATA_DIR) + "/" + name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(installed, error)) continue;
-    const std::string target = resolveForCreation(name);
-    if (!target.empty() && std::filesystem::copy_file(installed, target, error)) {
-      std::fprintf(stderr, "kestrin: copied %s from %s\n", name, KESTRIN_DATA_DIR);
+    for (const std::string& directory : directories) {
+      const std::string kept = directory + "/" + name;
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(kept, error)) continue;
+      const std::string target = resolveForCreation(name);
+      if (!target.empty() && std::filesystem::copy_file(kept, target, error)) {
+        std::fprintf(stderr, "kestrin: copied %s from %s\n", name, directory.c_str());
+      }
+      break;
     }
   }
 }

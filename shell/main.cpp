@@ -10,10 +10,19 @@
 namespace {
 constexpr const char* usage =
     "usage: kestrin            start Kestrin on the set-up in the current directory\n"
-    "                          (KESTRIN.DAT, KESTRIN.CFG, KESTRIN.HLP; made when missing)\n"
+    "                          (KESTRIN.DAT, KESTRIN.CFG, KESTRIN.HLP: made or\n"
+    "                          copied in when missing)\n"
     "       kestrin --help     this text\n"
     "       kestrin --version  the version\n"
     "See kestrin(1).\n";
+
+// What is wrong with a command line that is neither of the two options alone.
+std::string_view fault(int argc, char** argv, std::string_view& argument) {
+  argument = argv[1];
+  const bool known = argument == "--help" || argument == "-h" || argument == "--version";
+  if (known && argc > 2) argument = argv[2];
+  return !known && argument.starts_with('-') ? "unknown option " : "unexpected argument ";
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,8 +36,9 @@ int main(int argc, char** argv) {
       std::cout << "Kestrin v" KESTRIN_RELEASE "\n";
       return 0;
     }
-    std::cerr << "kestrin: " << (argument.starts_with('-') ? "unknown option " : "unexpected argument ") << argument
-              << "\n" << usage;
+    std::string_view wrong;
+    const std::string_view what = fault(argc, argv, wrong);
+    std::cerr << "kestrin: " << what << wrong << "\n" << usage;
     return 2;
   }
   provideMissingDataFiles();

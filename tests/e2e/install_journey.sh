@@ -35,5 +35,22 @@ wait_for 'View File List' || fail "no main menu after the document"
 sleep 0.3
 tm send-keys q
 wait_for 'Lindqvist Labs' || fail "no exit banner"
+# The Kestrin of the build tree, not installed, in another empty directory: the help file and
+# the documents come from beside it.
+mkdir "$work_dir/empty2"
+work="$work_dir/empty2"
+write_default_config
+last_line() { screen | grep -v '^$' | tail -1; }
+wait_for_in last_line '^\$ ?$' || fail "no shell prompt after the installed Kestrin"
+tm send-keys -l "cd $work && $work_dir/build/kestrin"
+tm send-keys Enter
+wait_for 'View File List' || fail "the build tree's Kestrin did not start"
+tm send-keys F1
+wait_for 'VIEW FILE LIST' || fail "no help for the build tree's Kestrin"
+tm send-keys Escape
+wait_gone '\[ Help \]' || fail "help stayed"
+tm send-keys q
+wait_for 'Lindqvist Labs' || fail "no exit banner"
+cmp -s "$work/PELKO.DOC" "$source_dir/demo/PELKO.DOC" || fail "PELKO.DOC not provided from the build tree"
 work=$work_dir
-echo "install journey: 1 passed, 0 failed"
+echo "install journey: 2 passed, 0 failed"

@@ -244,4 +244,9 @@ TEST(PelkoText, AProgressLineFitsTheTerminalWithTheNameCutInTheMiddle) {
   }
   startProgress(progress, "Receiving SHORT.ZIP", 5000, 0, 0);
   EXPECT_EQ(progressLine(progress, 2500, 1000, 80), "  Receiving SHORT.ZIP: 2500 of 5000 bytes, 50 %, 2.4 KB/s");
+  // An empty file has no share done to show (and nothing to divide by); one of unknown length none.
+  startProgress(progress, "Sending EMPTY.TXT", 0, 0, 0);
+  EXPECT_EQ(progressLine(progress, 0, 1000, 80), "  Sending EMPTY.TXT: 0 of 0 bytes, 0.0 KB/s");
+  startProgress(progress, "Receiving SOME.ZIP", -1, 0, 0);
+  EXPECT_EQ(progressLine(progress, 2048, 1000, 80), "  Receiving SOME.ZIP: 2048 bytes, 2.0 KB/s");
 }

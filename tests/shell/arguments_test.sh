@@ -15,7 +15,8 @@ cases=(
   "$kestrin|--version|0|out|Kestrin v1.6b"
   "$kestrin|--bogus|2|err|unknown option --bogus"
   "$kestrin|foo|2|err|unexpected argument foo"
-  "$kestrin|--help extra|2|err|usage: kestrin"
+  "$kestrin|--help extra|2|err|unexpected argument extra"
+  "$kestrin|--version --help|2|err|unexpected argument --help"
   "$pelko|--help|0|out|usage: pelko"
   "$pelko|--version|0|out|Pelko v1.6b"
   "$pelko||2|err|usage: pelko"
@@ -26,6 +27,10 @@ for entry in "${cases[@]}"; do
   # shellcheck disable=SC2086
   "$program" $arguments </dev/null >out 2>err
   got=$?
+  if [ "$(awk 'length($0) > 80' out err | wc -l)" != 0 ]; then  # an 80-column terminal wraps none of it
+    failed=$((failed + 1))
+    echo "FAIL: $(basename "$program") $arguments: a line of more than 80 columns: $(awk 'length($0) > 80' out err | head -1)"
+  fi
   other=$([ "$stream" = out ] && echo err || echo out)
   if [ "$got" = "$code" ] && grep -qF -- "$text" "$stream" && [ ! -s "$other" ] && [ "$(ls -A | sort | tr '\n' ' ')" = "err out " ]; then
     passed=$((passed + 1))

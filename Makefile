@@ -20,7 +20,7 @@ run-deps:
 # Only what runs: Kestrin, Pelko, the stand-ins and the help file; no tests.
 build: run-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target kestrin pelko list pkunzip help_file
+	@scripts/quiet-build $(BUILD) -j $(JOBS) --target kestrin pelko list pkunzip help_file
 
 # Start Kestrin in the demo directory (laid out on the first run, kept after that), our
 # Pelko and the stand-ins first on PATH.

@@ -131,7 +131,9 @@ void runAttempts(std::string_view commandLine) {
   } else if (result != 0 && quitAfterRun == 0) {
     // Every attempt failed, and no shutdown follows to say so: the box, so that a failure
     // does not look like a success.
+    // Every operation shows it at the same point: its own windows closed, over the main menu.
     const std::string ended = result > 256 ? "Pelko failed" : "Pelko failed: exit code " + std::to_string(result);
+    closeOperationWindows();
     showErrorBox(ended, pelkoExitMeaning(result), "See PELKO.LOG for what happened.");
   }
 }

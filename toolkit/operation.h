@@ -13,5 +13,8 @@ struct BackToMainMenu {};
 void setOperationMenuWindow(WindowHandle window);
 // Takes that window off the screen for the operation that runs now.
 void takeMainMenuOffScreen();
+// Closes the running operation's own windows, those opened over that menu's window, which
+// stays: what follows is shown over the menu alone.
+void closeOperationWindows();
 // No menu window known (tests and restarts).
 void resetOperation();

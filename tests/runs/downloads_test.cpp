@@ -125,6 +125,26 @@ TEST_F(Downloads, ASeriesThatNeverSucceededSaysSoInTheErrorBox) {
     EXPECT_EQ(runKestrin(), -1);
     EXPECT_EQ(screenText(10, 55, 69), "View File List ");
   }
+  // Pelko Files and Retry Pelko close their request window first: the box is over the main
+  // menu alone, as after Get New List.
+  for (const char* operation : {"p", "r"}) {
+    TearDown();
+    SetUp();
+    codes("7\n");
+    headlessType(operation);
+    headlessKeys({keyEnter});
+    headlessType("NEW.ZIP");
+    headlessKeys({keyEnter});
+    attempts({digit('1')}, keyN);
+    EXPECT_EQ(runKestrin(), -1);
+    EXPECT_NE(screenText(3, 19, 61).find("[ ERROR ! ]"), std::string::npos) << operation;
+    for (int row = 0; row < 25; ++row) {
+      EXPECT_EQ(screenText(row).find("Pelko ]"), std::string::npos) << operation << ": " << screenText(row);
+      EXPECT_EQ(screenText(row).find("Edit Last Try"), std::string::npos) << operation << ": " << screenText(row);
+    }
+    EXPECT_EQ(screenText(13, 55, 69), "  Pelko Files  ") << operation;  // the main menu where the
+    EXPECT_EQ(screenText(14, 55, 69), "  Retry Pelko  ") << operation;  // request window was
+  }
   for (const int answer : {keyY, keyN}) {  // the countdown says enough; a stopped series too
     TearDown();
     SetUp();

@@ -1,5 +1,9 @@
-// Pelko's exit codes. Kestrin takes 0 as success and calls again on anything else.
+// Pelko's exit codes, the one list of them: `pelko --help` lists them from here, Kestrin sizes
+// its table of their meanings by it, and a test holds pelko(1) and PELKO.DOC to it. Kestrin
+// takes 0 as success and calls again on anything else.
 #pragma once
+#include <array>
+#include <string_view>
 
 enum ExitCode : int {
   exitSuccess = 0,
@@ -16,4 +20,23 @@ enum ExitCode : int {
   exitHostKey = 11,        // an SSH board's host key is not trusted (unknown or changed)
   exitOverLimit = 12,      // the board sent more than a limit allows (a list past LISTLIMIT=)
   exitTooLarge = 13,       // a requested file is too large for ZMODEM (4 GiB or more): no call can fetch it
+};
+constexpr int exitCodeCount = exitTooLarge + 1;
+
+// Each code in a few words, as `pelko --help` lists them.
+constexpr std::array<std::string_view, exitCodeCount> exitCodeWords = {
+    "success",
+    "busy - call again",
+    "wrong command line",
+    "no connection (or it dropped)",
+    "a requested file was missing",
+    "a file could not be written",
+    "login refused",
+    "the script timed out",
+    "a transfer failed",
+    "configuration error (PELKO.CFG, the script, the password file)",
+    "no such board",
+    "an SSH board's host key is not trusted",
+    "the board sent more than a limit allows",
+    "a file too large for ZMODEM (4 GiB up)",
 };

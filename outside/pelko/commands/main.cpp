@@ -4,6 +4,9 @@
 // scripts, with ZMODEM through lrzsz; the demo's boards are simulated from their folders.
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -19,7 +22,7 @@
 #include "commands/trust_command.h"
 
 namespace {
-constexpr const char* helpText =
+constexpr std::string_view helpText =
     "usage: pelko NUMBER *                 fetch the board's new-file list\n"
     "       pelko NUMBER FILE... [^@LIST]  download files (DOS wildcards work);\n"
     "                                      ^@LIST uploads every file the list names\n"
@@ -34,17 +37,46 @@ constexpr const char* helpText =
     "and driven by their scripts.\n"
     "\n"
     "exit codes:\n"
-    "   0  success                         6  login refused\n"
-    "   1  busy - call again               7  the script timed out\n"
-    "   2  wrong command line              8  a transfer failed\n"
-    "   3  no connection (or it dropped)   9  configuration error (PELKO.CFG, the\n"
-    "                                         script, the password file)\n"
-    "   4  a requested file was missing   10  no such board\n"
-    "   5  a file could not be written    11  an SSH board's host key is not trusted\n"
-    "                                     12  the board sent more than a limit allows\n"
-    "                                     13  a file too large for ZMODEM (4 GiB up)\n"
+    "%EXIT CODES%"
     "\n"
     "See pelko(1) for PELKO.CFG, the script language and the password file.\n";
+
+// The exit codes in two columns (the first six, then the rest), each fitting 80 columns: a
+// code's words that do not fit go on under them.
+std::string exitCodesBlock() {
+  constexpr int leftCodes = 6;
+  constexpr size_t columnWidth = 37, rightWords = 80 - columnWidth - 4;
+  std::vector<std::string> right;
+  for (int code = leftCodes; code < exitCodeCount; ++code) {
+    std::string_view words = exitCodeWords[static_cast<size_t>(code)];
+    for (bool first = true; !words.empty(); first = false) {
+      size_t cut = words.size() <= rightWords ? words.size() : words.rfind(' ', rightWords);
+      if (cut == std::string_view::npos || cut == 0) cut = std::min(words.size(), rightWords);
+      char number[8];
+      std::snprintf(number, sizeof number, first ? "%2d  " : "    ", code);
+      right.push_back(number + std::string(words.substr(0, cut)));
+      words.remove_prefix(std::min(words.size(), cut + 1));
+    }
+  }
+  std::string block;
+  for (size_t row = 0; row < std::max<size_t>(leftCodes, right.size()); ++row) {
+    std::string line(columnWidth, ' ');
+    if (row < leftCodes) {
+      char left[64];
+      std::snprintf(left, sizeof left, "%4zu  %s", row, exitCodeWords[row].data());
+      line.replace(0, std::strlen(left), left);
+    }
+    block += row < right.size() ? line + right[row] : line.substr(0, line.find_last_not_of(' ') + 1);
+    block += '\n';
+  }
+  return block;
+}
+
+std::string usageText() {
+  std::string text(helpText);
+  const size_t at = text.find("%EXIT CODES%");
+  return text.replace(at, std::string_view("%EXIT CODES%").size(), exitCodesBlock());
+}
 
 int call(const std::string& number, const std::vector<std::string>& requests) {
   Settings settings;
@@ -73,7 +105,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   catchStopSignals();
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << helpText;
+    std::cout << usageText();
     return exitSuccess;
   }
   if (args.size() == 1 && args[0] == "--version") {
@@ -83,7 +115,7 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && (args[0] == "config" || args[0] == "CONFIG")) return configure();
   if (args.size() == 2 && (args[0] == "trust" || args[0] == "TRUST")) return trustBoard(args[1]);
   if (args.size() < 2) {  // a usage error: the usage goes where errors go
-    std::cerr << helpText;
+    std::cerr << usageText();
     return exitUsage;
   }
   try {

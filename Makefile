@@ -9,7 +9,7 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZERS      ?= help_file key_decoder board_files field_mask command_line dos_paths telnet_stream pelko_files websocket_frames tls_handshake
 
-.PHONY: run demo-reset test fuzz bench build deps run-deps clean
+.PHONY: run demo-reset test fuzz bench build deps run-deps clean install uninstall deb
 
 # Everything the tests need; run-deps only what building and running need.
 deps:
@@ -52,6 +52,24 @@ fuzz: deps
 	  tail -1 $(FUZZ_BUILD)/$$f.log; \
 	done
 
+# Install into PREFIX (default /usr/local; DESTDIR too, for a staged install), and take out
+# again exactly what was installed, with the directories that held only it.
+PREFIX        ?= /usr/local
+INSTALL_BUILD ?= build-install
+install: run-deps
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@scripts/quiet-build $(INSTALL_BUILD) -j $(JOBS)
+	@cmake --install $(INSTALL_BUILD) >/dev/null && echo "installed into $(DESTDIR)$(PREFIX)"
+uninstall:
+	@DESTDIR=$(DESTDIR) scripts/uninstall $(INSTALL_BUILD)/install_manifest.txt
+
+# A Debian package of the same (CPack): installs with apt, removes cleanly, its dependencies declared.
+DEB_BUILD ?= build-deb
+deb: run-deps
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@scripts/quiet-build $(DEB_BUILD) -j $(JOBS)
+	@cd $(DEB_BUILD) && cpack -G DEB >/dev/null && echo "built $$(ls $(CURDIR)/$(DEB_BUILD)/*.deb)"
+
 # The figures of bench/, on a release build with the test board and the benchmark programs.
 BENCH_BUILD ?= build-bench
 bench: deps
@@ -60,4 +78,4 @@ bench: deps
 	@bench/run-all $(BENCH_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) run
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(INSTALL_BUILD) $(DEB_BUILD) run

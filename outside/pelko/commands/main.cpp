@@ -39,7 +39,8 @@ constexpr std::string_view helpText =
     "exit codes:\n"
     "%EXIT CODES%"
     "\n"
-    "See pelko(1) for PELKO.CFG, the script language and the password file.\n";
+    "See pelko(1) for PELKO.CFG, the script language and the password file (before\n"
+    "it is installed: man -l docs/pelko.1 in the source tree).\n";
 
 // The exit codes in two columns (the first six, then the rest), each fitting 80 columns: a
 // code's words that do not fit go on under them.

@@ -42,6 +42,13 @@ TEST(PelkoText, SettingsFromOtherEditorsReadAsFromOurs) {
   ASSERT_EQ(settings.phoneBook.size(), 1u);
   EXPECT_EQ(settings.phoneBook[0].list, "B.TXT");
   EXPECT_EQ(settings.phoneBook[0].line, 3);
+  // Each board has its own keys: two boards with the same settings are no setting given twice.
+  std::string second = board;
+  second.replace(1, 14, "1-206-555-0187");
+  Settings two;
+  EXPECT_EQ(settingsErrors("LISTS=C:\\L\\\r" + board + second, two), std::vector<std::string>{});
+  ASSERT_EQ(two.phoneBook.size(), 2u);
+  EXPECT_EQ(two.phoneBook[1].number, "1-206-555-0187");
 }
 
 TEST(PelkoText, SettingsFaultsAreNamedAndQuotedShort) {

@@ -25,6 +25,8 @@ cases=(
   "a CR at the end|one\r|one\n"
   "Ctrl-Z ends the text|one\r\n\x1atwo\r\n|one\n"
   "control characters|\x01\x7f\x1b\r\n|☺⌂←\n"
+  "a control byte in a plain run|aaaaaaaabbb\x1fcccc\r\n|aaaaaaaabbb▼cccc\n"
+  "CR LF, a control byte, LF|a\r\n\x01\nb\r\n|a\n☺\nb\n"
   "split CR LF|$long\r\nend\r\n|$long\nend\n"
 )
 for entry in "${cases[@]}"; do

@@ -192,6 +192,8 @@ TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
   std::filesystem::create_directory(directory + "/sub");
   symlink("nowhere", (directory + "/broken").c_str());
   symlink("loop", (directory + "/loop").c_str());
+  symlink("plain.txt", (directory + "/link.txt").c_str());  // a link is listed as what it names
+  symlink("sub", (directory + "/linkdir").c_str());
   mkfifo((directory + "/fifo").c_str(), 0644);
   std::vector<DosEntry> entries;
   ASSERT_TRUE(listHostDirectory(directory, false, entries));
@@ -205,7 +207,9 @@ TEST_F(DosFileSystem, AttributesAndUnreachableEntries) {
   EXPECT_EQ(attributes.count("BROKEN"), 0u);
   EXPECT_EQ(attributes.count("LOOP"), 0u);
   EXPECT_EQ(attributes.count("FIFO"), 0u);  // only regular files and directories, as DOS had
-  EXPECT_EQ(entries.size(), 5u);
+  EXPECT_EQ(attributes["LINK.TXT"], attrArchive);
+  EXPECT_EQ(attributes["LINKDIR"], attrDirectory);
+  EXPECT_EQ(entries.size(), 7u);
 }
 
 // What the user who runs Kestrin may do, as DOS's read-only attribute: a file another owns and

@@ -23,10 +23,21 @@ tm resize-window -x 70 -y 20
 wait_for 'needs a terminal of 80 x 25; this one is 70 x 20' || fail "no size notice"
 tm send-keys q
 sleep 0.3
+tm resize-window -x 80 -y 24  # one row short is too small as well
+wait_for 'needs a terminal of 80 x 25; this one is 80 x 24' || fail "no size notice at 80 x 24"
 tm resize-window -x 80 -y 25
 wait_for 'Kestrin v1.6b' || fail "no recovery after resize"
 sleep 0.3
 screen | grep -q 'View File List' || fail "a key typed at the notice ran later"
+
+# A wider terminal: each row is drawn where it belongs (no row ends at the terminal's edge).
+tm resize-window -x 100 -y 30
+sleep 0.5
+screen | sed -n 2p | grep -q '^│╒═══╡ NAME ╞' &&
+  screen | python3 -c 'import sys; sys.exit(any(len(line.rstrip()) > 80 for line in sys.stdin))' ||
+  fail "the screen drawn wrong on a 100 x 30 terminal: $(screen | sed -n 1,3p)"
+tm resize-window -x 80 -y 25
+sleep 0.3
 
 # Esc ends it: the shell's screen and the terminal settings are as before.
 tm send-keys Escape

@@ -122,6 +122,9 @@ call 0 '*'
 chmod 644 "$work/home/BOARD.KEY"
 call 9 '*'
 shows "may be read by others (mode 0644); refusing to use it.  Fix it with: chmod 600"
+chmod 640 "$work/home/BOARD.KEY"  # its group is others too
+call 9 '*'
+shows "(mode 0640); refusing to use it.  Fix it with: chmod 600"
 chmod 600 "$work/home/BOARD.KEY"
 printf '1-503-555-0199=unused\n' >"$work/home/PELKO.PWD" && chmod 600 "$work/home/PELKO.PWD"
 # A key protected by a passphrase, in OpenSSH's format and in PEM: never asked for on the

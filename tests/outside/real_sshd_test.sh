@@ -41,8 +41,10 @@ trust y 0
 grep -q '^# a line of my own$' "$work/home/PELKO.HKY" && grep -q "^\[127.0.0.1\]:$port ssh-ed25519 " "$work/home/PELKO.HKY" && pass ||
   fail "the trusted key is not in PELKO.HKY: $(cat "$work/home/PELKO.HKY")"
 
+printf 'stty size >~/tty_size.txt 2>/dev/null\n' >>"$home/.bashrc"  # the terminal the board was given
 call 0 '*'
 same "$work/NEWFILES.TXT" "$work/home/PELKO/TESTBBS.TXT"
+[ "$(cat "$home/tty_size.txt" 2>/dev/null)" = "25 80" ] && pass || fail "the board's terminal is $(cat "$home/tty_size.txt" 2>/dev/null) (rows columns), not 25 80"
 # The SSH stream keeps the contract that every stream keeps (tests/outside/stream_contract_test.cpp).
 (cd "$work/home" && CONTRACT_BOARD=1-503-555-0199 CONTRACT_PASSWORD=$password \
   "$(dirname "$board")/pelko_tests" --gtest_filter='StreamContract.Ssh') >"$work/contract.txt" 2>&1

@@ -9,6 +9,7 @@
 #include "pelko_fixture.h"
 #include "script/script.h"
 #include "files/secrets.h"
+#include "files/transcript.h"
 #include "settings.h"
 #include "transport/address.h"
 #include "transport/telnet.h"
@@ -126,4 +127,19 @@ TEST(PelkoRules, TheEndOfATransferIsFoundAfterItsZfin) {
       EXPECT_EQ(end.owedOs, at == std::string::npos ? 0 : c.owed) << c.stream << " split at " << split;
     }
   }
+}
+
+// PELKO.LOG is kept short: past its limit, a call's log starts afresh and the one before is
+// kept whole as PELKO.OLD (the one before that is gone).
+TEST_F(PelkoTest, ALongLogIsRotatedWhenACallStarts) {
+  const std::string old(300 * 1024, 'x');
+  writeFile("PELKO.OLD", "the oldest");
+  writeFile("PELKO.LOG", old);
+  ASSERT_TRUE(startCallLog("pelko 1-503-555-0199 *"));
+  EXPECT_EQ(fileBytes("PELKO.OLD"), old);
+  EXPECT_LT(fileBytes("PELKO.LOG").size(), 1024u);
+  writeFile("PELKO.LOG", "short\n");
+  ASSERT_TRUE(startCallLog("pelko 1-503-555-0199 *"));
+  EXPECT_EQ(fileBytes("PELKO.OLD"), old);  // a short log is kept and added to
+  EXPECT_EQ(fileBytes("PELKO.LOG").rfind("short\n", 0), 0u);
 }

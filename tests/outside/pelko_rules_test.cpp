@@ -21,6 +21,7 @@ TEST(PelkoRules, ScriptsAreRefusedWithTheirFaultNamed) {
   } cases[] = {
       {"timeout 0\n", "1: timeout: \"0\" is not 1 to 3600 seconds"},
       {"timeout 3601\n", "1: timeout: \"3601\" is not 1 to 3600 seconds"},
+      {"timeout\n", "1: timeout needs a number of seconds"},
       {"[login]\nwait \"a\"x\n", "2: a blank must follow a closing quote"},
       {"[login]\nwait \"a\"\n[login]\nwait \"b\"\n", "3: section [login] is out of order or repeated"},
       {"[logoff]\nsend \"G\"\n[login]\nwait \"a\"\n", "3: section [login] is out of order or repeated"},

@@ -128,7 +128,7 @@ bool parseStep(const std::vector<std::string>& words, const std::vector<bool>& q
         }
         if (present) ++w;
         else if (part == 'n') {
-          why = "timeout needs a number of seconds";
+          why = verb + " needs a number of seconds";
           return false;
         }
         break;

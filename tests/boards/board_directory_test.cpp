@@ -16,6 +16,7 @@
 #include "shell/start_up.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 using BoardDirectory = ProgramTest;
@@ -185,7 +186,7 @@ TEST_F(BoardDirectory, PickBoardShowsItsTitleAndRestoresTheListAfterEsc) {
   EXPECT_THROW(pickBoard(BoardPickKind::FetchFiles), HeadlessKeysExhausted);
   EXPECT_EQ(screenText(1, 1, 47), "╒═══ Pelko Files from Who? [ESC] to Abort ════╕");
   EXPECT_TRUE(allAttr(1, 5, 1, 42, 0x4E));
-  EXPECT_TRUE(allAttr(5, 2, 5, 45, 0x30));  // the bar on entry 3
+  EXPECT_TRUE(allAttr(5, 2, 5, 45, selectionBar));  // the bar on entry 3
   closeWindow();  // the pick list's window, left open by the stopped script
   headlessKeys({keyEsc});
   EXPECT_EQ(pickBoard(BoardPickKind::GetList), std::nullopt);  // nothing picked
@@ -217,7 +218,7 @@ TEST_F(BoardDirectory, RetryPickerWidensTheListAndNarrowsItBack) {
   EXPECT_EQ(charAt(1, 78), 0xB8);
   EXPECT_EQ(screenText(1, 26, 53), " Retry Which [ESC] to Abort ");
   EXPECT_EQ(screenText(3, 2, 77), line(retryLines[0]));
-  EXPECT_TRUE(allAttr(3, 2, 3, 77, 0x30));
+  EXPECT_TRUE(allAttr(3, 2, 3, 77, selectionBar));
   closeWindow();
   headlessKeys({keyEsc});
   EXPECT_EQ(pickRetryBoard(), std::nullopt);

@@ -6,6 +6,7 @@
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 struct BoardEditor : ProgramTest {
@@ -54,9 +55,9 @@ TEST_F(BoardEditor, TheFormShowsTheEntryAndAStoredNameUnchanged) {
   EXPECT_EQ(attrAt(9, 31), 0x1E);
   EXPECT_EQ(screenText(11, 18, 23), "Name >");
   EXPECT_EQ(screenText(11, 40, 61), "lower case            ");
-  EXPECT_TRUE(allAttr(11, 40, 11, 61, 0x4F));
+  EXPECT_TRUE(allAttr(11, 40, 11, 61, formFieldEditing));
   EXPECT_EQ(screenText(13, 40, 53), "1-503-555-0142");
-  EXPECT_TRUE(allAttr(13, 40, 13, 53, 0x30));
+  EXPECT_TRUE(allAttr(13, 40, 13, 53, formField));
 }
 
 TEST_F(BoardEditor, EscInTheFormWritesNothingAndThePickerComesBack) {
@@ -68,7 +69,7 @@ TEST_F(BoardEditor, EscInTheFormWritesNothingAndThePickerComesBack) {
   EXPECT_EQ(runKestrin(), -1);  // in the picker again
   EXPECT_EQ(fileBytes("KESTRIN.DAT"), before);
   EXPECT_EQ(screenText(1, 8, 40), " Configure which? [ESC] to Abort ");
-  EXPECT_TRUE(allAttr(3, 2, 3, 45, 0x30));  // the bar on entry 1
+  EXPECT_TRUE(allAttr(3, 2, 3, 45, selectionBar));  // the bar on entry 1
 }
 
 TEST_F(BoardEditor, NameClearedToBlanksIsStoredEmpty) {

@@ -12,6 +12,7 @@
 #include "shell/status_lines.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 using Configuration = ProgramTest;
@@ -22,9 +23,9 @@ TEST_F(Configuration, FirstStartWritesTheDefaultsAndOpensTheFormAtOnce) {
   EXPECT_EQ(screenText(7, 8, 69), "╒════════════════════════[ F1 = HELP ]═══════════════════════╕");
   EXPECT_EQ(screenText(9, 12, 24), "LIST UTILITY>");
   EXPECT_EQ(screenText(9, 32, 39), "List    ");
-  EXPECT_TRUE(allAttr(9, 32, 9, 39, 0x4F));   // the field being edited
+  EXPECT_TRUE(allAttr(9, 32, 9, 39, formFieldEditing));   // the field being edited
   EXPECT_EQ(screenText(10, 32, 66), "C:\\PELKO\\" + std::string(26, ' '));
-  EXPECT_TRUE(allAttr(10, 32, 10, 66, 0x30));
+  EXPECT_TRUE(allAttr(10, 32, 10, 66, formField));
   EXPECT_EQ(screenText(16, 12, 30), "Description for F4>");
   EXPECT_EQ(screenText(16, 32, 39), "Empty   ");
   EXPECT_EQ(openWindowCount(), 2);  // the form over the background, before the board list
@@ -105,7 +106,7 @@ TEST_F(Configuration, ConfigureMenuOffersItsThreeItems) {
   headlessType("c");
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(screenText(10, 29, 50), " BBS's  Things  Pelko ");
-  EXPECT_TRUE(allAttr(10, 30, 10, 34, 0x30));
+  EXPECT_TRUE(allAttr(10, 30, 10, 34, selectionBar));
   EXPECT_EQ(lastChoice, 'C');
 }
 

@@ -16,6 +16,7 @@
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 struct Documents : ProgramTest {
@@ -57,7 +58,7 @@ TEST_F(Documents, MissingDocumentBeepsShowsTheBoxAndAKeyReturnsToTheMenu) {
   EXPECT_NE(headlessOutput().find('\a'), std::string::npos);
   EXPECT_EQ(fileBytes("VIEWS.TXT"), "");
   EXPECT_EQ(screenText(10, 55, 69), "View File List ");
-  EXPECT_TRUE(allAttr(16, 55, 16, 69, 0x30));  // the bar on Misc.
+  EXPECT_TRUE(allAttr(16, 55, 16, 69, selectionBar));  // the bar on Misc.
   EXPECT_EQ(openWindowCount(), 3);
 }
 
@@ -78,7 +79,7 @@ TEST_F(Documents, SubMenuShowsItsDescriptionsAndTakesTheMainMenuOff) {
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(screenText(10, 23, 57), " Credits  Pelko Docs  Kestrin Docs ");
   EXPECT_EQ(screenText(11, 28, 46), "Pelko Documentation");
-  EXPECT_TRUE(allAttr(10, 33, 10, 42, 0x30));
+  EXPECT_TRUE(allAttr(10, 33, 10, 42, selectionBar));
 }
 
 TEST_F(Documents, CreditsShowTheImageAndGiveTheScreenBackExactly) {

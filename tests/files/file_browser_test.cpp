@@ -15,6 +15,7 @@
 #include "toolkit/operation.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 struct FileBrowser : ProgramTest {
@@ -39,7 +40,7 @@ TEST_F(FileBrowser, MaskEditOffersTheListDirectoryWithStarDotStar) {
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(screenText(11, 13, 66), "╒═══[ Edit File Mask [C/R] to keep [ESC] to abort]═══╕");
   EXPECT_EQ(screenText(12, 15, 49), "C:\\PELKO\\*.*" + std::string(23, ' '));
-  EXPECT_TRUE(allAttr(12, 15, 12, 49, 0x30));
+  EXPECT_TRUE(allAttr(12, 15, 12, 49, hiddenFieldEditing));
   EXPECT_EQ(lastChoice, 'V');
 }
 

@@ -13,6 +13,7 @@
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 struct CommandRunner : ProgramTest {
@@ -31,7 +32,7 @@ TEST_F(CommandRunner, DropToDosShowsTheHintAndBringsTheScreenBackExactly) {
   EXPECT_EQ(cellsText(atChild, 1, 0, 79), std::string(80, ' '));
   EXPECT_EQ(headlessOutput(), " \bType EXIT to return....\n");
   EXPECT_EQ(headlessChildRuns(), 1);
-  EXPECT_TRUE(allAttr(13 + 4, 55, 13 + 4, 69, 0x30));  // the bar on "  Drop to DOS  "
+  EXPECT_TRUE(allAttr(13 + 4, 55, 13 + 4, 69, selectionBar));  // the bar on "  Drop to DOS  "
   EXPECT_EQ(screenText(17, 55, 69), "  Drop to DOS  ");
   EXPECT_EQ(screenCursor.shape, CursorShape::Hidden);
 }

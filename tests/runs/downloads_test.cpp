@@ -12,6 +12,7 @@
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 struct Downloads : ProgramTest {
@@ -250,7 +251,7 @@ TEST_F(Downloads, ADownloaderThatCannotRunIsReportedAndTheSeriesFailsWithoutShut
     EXPECT_EQ(runKestrin(), -1);
     EXPECT_EQ(headlessOutput(), " \bAttempt: 1 of 5 \nBad command or file name\nHit any key to return.\n") << pelko;
     EXPECT_EQ(screenText(11, 55, 69), " Get New List  ") << pelko;  // the main menu, no countdown
-    EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30)) << pelko;
+    EXPECT_TRUE(allAttr(11, 55, 11, 69, selectionBar)) << pelko;
   }
   setenv("PATH", path.c_str(), 1);
 }
@@ -363,7 +364,7 @@ TEST_F(Downloads, FetchWithABlankFieldRunsNothingAndKeepsTheLastRequest) {
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_STREQ(record(1).c_str() + 15, "OLD.ZIP");
   EXPECT_EQ(fileBytes("ARGS"), "");
-  EXPECT_TRUE(allAttr(14, 55, 14, 69, 0x30));  // back at the menu on Pelko Files, moved on
+  EXPECT_TRUE(allAttr(14, 55, 14, 69, selectionBar));  // back at the menu on Pelko Files, moved on
 }
 
 TEST_F(Downloads, CtrlMTypesTheUploadReferenceAfterOneMoreKey) {
@@ -463,7 +464,7 @@ TEST_F(Downloads, CountdownShowsItsGroupsAndAKeyReturnsToTheMenu) {
   headlessKeys({keyDown});
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(quitAfterRun, 0);
-  EXPECT_TRUE(allAttr(12, 55, 12, 69, 0x30));  // the bar came back on G, and Down moved it
+  EXPECT_TRUE(allAttr(12, 55, 12, 69, selectionBar));  // the bar came back on G, and Down moved it
 }
 
 // The countdown's ten groups, ..0 to ..9, one a second in the window's row, then the end.

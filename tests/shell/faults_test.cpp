@@ -20,6 +20,7 @@
 #include "shell/main_menu.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 constexpr int keyN = 0x316E;
 
@@ -67,7 +68,7 @@ TEST_F(Faults, AFirstStartOnAFullDiskCreatesNothingTellsTheUserAndTriesAgainNext
   EXPECT_EQ(screenText(3, 2, 45), " 1.  Harbor Lights BBS       1-503-555-0142 ");
   EXPECT_EQ(screenText(15, 2, 45), " 13. EMPTY                   0-000-000-0000 ");  // the last of the defaults too
   EXPECT_EQ(screenText(16, 2, 45), " 14." + std::string(40, ' '));  // and blank entries past them
-  EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30));
+  EXPECT_TRUE(allAttr(11, 55, 11, 69, selectionBar));
 }
 
 TEST_F(Faults, AfterAFullDiskTheNextStartCreatesTheFilesWhole) {
@@ -110,7 +111,7 @@ TEST_F(Faults, AConfigurationThatCannotBeReadIsReportedAndTheDefaultsServe) {
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_TRUE(std::filesystem::is_directory(directory + "/KESTRIN.CFG"));
   EXPECT_EQ(screenText(0, 15, 26), "F2> Empty   ");
-  EXPECT_TRUE(allAttr(11, 55, 11, 69, 0x30));
+  EXPECT_TRUE(allAttr(11, 55, 11, 69, selectionBar));
 }
 
 TEST_F(Faults, AConfigurationThatCannotBeWrittenIsReportedWhenSaved) {
@@ -158,7 +159,7 @@ TEST_F(Faults, AFullDiskLeavesTheBoardFileAsItWasAndSaysSo) {
     headlessKeys({keyEsc, keyEsc, keyDown});
     EXPECT_EQ(runKestrin(), -1);
     EXPECT_EQ(fileBytes("KESTRIN.DAT"), before) << entry;
-    EXPECT_TRUE(allAttr(16, 55, 16, 69, 0x30));  // back on Configure Stuff, and Down moved the bar
+    EXPECT_TRUE(allAttr(16, 55, 16, 69, selectionBar));  // back on Configure Stuff, and Down moved the bar
   }
 }
 
@@ -233,7 +234,7 @@ TEST_F(Faults, AnEntryWithNoNumberIsNeverDialed) {
   headlessKeys({keyEsc, keyDown});
   EXPECT_EQ(runKestrin(), -1);
   EXPECT_EQ(fileBytes("ARGS"), "");
-  EXPECT_TRUE(allAttr(12, 55, 12, 69, 0x30));  // back at the main menu on Get New List, moved on
+  EXPECT_TRUE(allAttr(12, 55, 12, 69, selectionBar));  // back at the main menu on Get New List, moved on
 }
 
 TEST_F(Faults, TenThousandKeysPastedIntoTheRequestField) {

@@ -10,6 +10,7 @@
 #include "shell/start_up.h"
 #include "support/headless.h"
 #include "support/program_test.h"
+#include "toolkit/palette.h"
 
 namespace {
 struct MainScreen : ProgramTest {
@@ -24,7 +25,7 @@ const char menuLetters[] = "VGTPRCMDQ";
 // The letter of the main-menu item under the bar, read off the screen.
 char barOnMainMenu() {
   for (int i = 0; i < 9; ++i) {
-    if (allAttr(10 + i, 55, 10 + i, 69, 0x30)) return menuLetters[i];
+    if (allAttr(10 + i, 55, 10 + i, 69, selectionBar)) return menuLetters[i];
   }
   return 0;
 }

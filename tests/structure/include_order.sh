@@ -4,6 +4,8 @@
 # through platform/platform.h alone. Any include that points up, sideways into a cycle, or past
 # the platform interface fails this check; so does one from Pelko's script/ or zmodem/ into a
 # transport's own file (they speak only transport/link.h), or from the rest of Pelko into one.
+# Of Pelko, Kestrin includes only its exit codes (runs/, which runs it): the two programs'
+# contract.
 set -uo pipefail
 cd "$1"
 declare -A allowed=(
@@ -18,7 +20,8 @@ for folder in shell files runs boards toolkit; do
   for file in "$folder"/*.cpp "$folder"/*.h; do
     while IFS= read -r target; do
       top=${target%%/*}
-      if [ "$target" = "platform/platform.h" ] || [[ " ${allowed[$folder]} " == *" $top "* ]]; then
+      if [ "$target" = "platform/platform.h" ] || [[ " ${allowed[$folder]} " == *" $top "* ]] ||
+         { [ "$folder" = runs ] && [ "$target" = "outside/pelko/exit_codes.h" ]; }; then
         passed=$((passed + 1))
       else
         failed=$((failed + 1))

@@ -388,10 +388,14 @@ size_t expectedEntries(const std::string& hostDirectory) {
   return std::min<size_t>(static_cast<size_t>(info.st_size) / 20, size_t{1} << 26);
 }
 
-bool readHostEntries(const std::string& hostDirectory, HostEntries& entries, FirstLook& look) {
-  return visitHostEntries(hostDirectory, entries.directories.capacity(), [&](std::string_view name, bool directory) {
+// One read of a directory, its names settled; false when it cannot be read.
+bool readSettled(const std::string& hostDirectory, HostEntries& entries, Settled& settled) {
+  FirstLook look(entries.directories.capacity());
+  const bool read = visitHostEntries(hostDirectory, entries.directories.capacity(), [&](std::string_view name, bool directory) {
     (void)look.add(name, entries.add(name, directory));
   });
+  if (read) settled = settle(entries, look);
+  return read;
 }
 
 unsigned char attributesOfEntry(const std::string& hostDirectory, std::string_view name) {
@@ -408,9 +412,8 @@ bool listHostDirectory(const std::string& hostDirectory, bool driveRoot, std::ve
     entries.push_back({"..", "..", attrDirectory});
   }
   HostEntries found(expectedEntries(hostDirectory));
-  FirstLook look(found.directories.capacity());
-  if (!readHostEntries(hostDirectory, found, look)) return false;
-  const Settled settled = settle(found, look);
+  Settled settled;
+  if (!readSettled(hostDirectory, found, settled)) return false;
   found.forEach([&](size_t i, std::string_view name, bool, const NameHashes& hashes) {
     entries.push_back({settled.dosName(i, name, hashes), std::string(name), attributesOfEntry(hostDirectory, name)});
   });
@@ -487,9 +490,8 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
     return read ? caseMatch : std::string();
   }
   HostEntries found(expectedEntries(hostDirectory));
-  FirstLook look(found.directories.capacity());
-  if (!readHostEntries(hostDirectory, found, look)) return {};
-  const Settled settled = settle(found, look);
+  Settled settled;
+  if (!readSettled(hostDirectory, found, settled)) return {};
   std::string match;
   found.forEach([&](size_t i, std::string_view entry, bool, const NameHashes& hashes) {
     if (!match.empty()) return;
@@ -503,9 +505,8 @@ std::string findHostEntry(const std::string& hostDirectory, std::string_view dos
 
 std::string dosNameOf(const std::string& hostDirectory, std::string_view hostName) {
   HostEntries found(expectedEntries(hostDirectory));
-  FirstLook look(found.directories.capacity());
-  if (!readHostEntries(hostDirectory, found, look)) return {};
-  const Settled settled = settle(found, look);
+  Settled settled;
+  if (!readSettled(hostDirectory, found, settled)) return {};
   std::string dosName;
   found.forEach([&](size_t i, std::string_view name, bool, const NameHashes& hashes) {
     if (dosName.empty() && name == hostName) dosName = settled.dosName(i, name, hashes);

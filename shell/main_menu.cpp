@@ -82,6 +82,7 @@ void showMainMenu() {
 
 void mainMenu() {
   baseWindows = openWindowHandles();
+  setBaseWindows(baseWindows);
   for (;;) {
     try {
       refreshBoardList();

@@ -6,6 +6,7 @@
 
 namespace {
 WindowHandle operationMenuWindow = 0;
+std::vector<WindowHandle> baseWindows;
 }  // namespace
 
 void returnToMainMenu() { throw BackToMainMenu{}; }
@@ -17,14 +18,19 @@ void takeMainMenuOffScreen() {
   operationMenuWindow = 0;
 }
 
+void setBaseWindows(const std::vector<WindowHandle>& windows) { baseWindows = windows; }
+
 void closeOperationWindows() {
-  for (;;) {
-    const std::vector<WindowHandle> open = openWindowHandles();
-    const auto menu = std::find(open.begin(), open.end(), operationMenuWindow);
-    if (operationMenuWindow == 0 || menu == open.end() || menu + 1 == open.end()) return;
-    activateWindow(open.back());
+  const std::vector<WindowHandle> open = openWindowHandles();
+  if (operationMenuWindow == 0 || std::find(open.begin(), open.end(), operationMenuWindow) == open.end()) return;
+  for (auto top = open.rbegin(); top != open.rend() && *top != operationMenuWindow; ++top) {
+    if (std::find(baseWindows.begin(), baseWindows.end(), *top) != baseWindows.end()) return;
+    activateWindow(*top);
     closeWindow();
   }
 }
 
-void resetOperation() { operationMenuWindow = 0; }
+void resetOperation() {
+  operationMenuWindow = 0;
+  baseWindows.clear();
+}

@@ -3,6 +3,8 @@
 // may take off the screen while it runs.
 #pragma once
 
+#include <vector>
+
 #include "platform/platform.h"
 
 // Thrown to leave an operation for the main menu.
@@ -13,8 +15,10 @@ struct BackToMainMenu {};
 void setOperationMenuWindow(WindowHandle window);
 // Takes that window off the screen for the operation that runs now.
 void takeMainMenuOffScreen();
-// Closes the running operation's own windows, those opened over that menu's window, which
-// stays: what follows is shown over the menu alone.
+// The windows under every operation (the main screen's), set by the main menu.
+void setBaseWindows(const std::vector<WindowHandle>& windows);
+// Closes the running operation's own windows, those on top of that menu's window (which stays)
+// down to it or to one of the main screen's: what follows is shown over the menu alone.
 void closeOperationWindows();
 // No menu window known (tests and restarts).
 void resetOperation();

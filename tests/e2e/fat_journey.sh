@@ -29,5 +29,8 @@ wait_for 'View File List' || fail "no main menu at the second start"
 screen | grep -q 'LIST UTILITY>' && fail "the form opened again: the files were not found"
 tm send-keys q
 wait_for 'Lindqvist Labs' || fail "no exit banner"
-[ -z "$(ls "$work/stick" | grep -v -e '^KESTRIN.DAT$' -e '^KESTRIN.CFG$')" ] || fail "left on the stick: $(ls "$work/stick")"
+# Its own two files, and the help file and documents it copies in (from beside a Kestrin of the
+# build tree, as an installed one does from share/kestrin): nothing else.
+[ -z "$(ls "$work/stick" | grep -v -e '^KESTRIN.DAT$' -e '^KESTRIN.CFG$' -e '^KESTRIN.HLP$' -e '^KESTRIN.DOC$' -e '^PELKO.DOC$')" ] ||
+  fail "left on the stick: $(ls "$work/stick")"
 echo "fat journey: 1 passed, 0 failed"

@@ -1,8 +1,6 @@
 // Attributes, directory listings, and the DOS names of a whole directory settled at once.
 #include "platform/dos/dos_names.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,15 +202,16 @@ struct Settled {
   }
 };
 
-// The keys that tie at one width, each at a place of its own in a table three quarters full or less,
-// found by its low bits (mixed keys are spread evenly); a key of 0 marks a free place (no
+// The keys that tie at one width, each at a place of its own in a table three quarters full or
+// less, found by its low bits (mixed keys are spread evenly); a key of 0 marks a free place (no
 // name's key mixes to 0). Each place holds the first of its names in byte order so far.
 struct TiedKeys {
   static constexpr uint32_t none = UINT32_MAX, shownAsItself = UINT32_MAX - 1;
   struct Place {
     uint64_t key = 0;
     uint32_t first = none;  // the entry, or shownAsItself where such a name has the key
-    uint32_t name = 0;      // where its name (less the directory's shared beginning) is in names: its length, then its bytes
+    uint32_t name = 0;      // where its name is in names (its length, then its bytes, less the
+                            // beginning every name of the directory shares)
   };
   MappedVector<Place> places;
   MappedString names;

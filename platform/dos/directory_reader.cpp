@@ -2,11 +2,14 @@
 #include "platform/dos/directory_reader.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string_view>
-
-#include "platform/dos/two_threads.h"
+#include <thread>
 
 namespace {
 constexpr size_t batchBytes = 64 * 1024;
@@ -34,6 +37,47 @@ bool fill(DIR* dir, EntryBatch& batch) {
   return true;
 }
 
+// make(hand) runs in a thread of its own and calls hand(batch) for each batch it makes; take
+// is called here with each, in order, a few batches at most waiting between them. The thread
+// takes no signal: they stay with this one. Where the directory is too small to be worth a
+// thread (apart false), both run here in turn.
+template <typename Batch, typename Make, typename Take>
+void inTwoThreads(bool apart, Make make, Take take) {
+  if (!apart) return make([&](Batch&& batch) { take(batch); });
+  constexpr size_t waitingAtMost = 4;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Batch> ready;
+  bool finished = false;
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  std::thread maker([&] {
+    make([&](Batch&& batch) {
+      std::unique_lock<std::mutex> held(lock);
+      changed.wait(held, [&] { return ready.size() < waitingAtMost; });
+      ready.push_back(std::move(batch));
+      changed.notify_all();
+    });
+    std::lock_guard<std::mutex> held(lock);
+    finished = true;
+    changed.notify_all();
+  });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  for (;;) {
+    Batch batch;
+    {
+      std::unique_lock<std::mutex> held(lock);
+      changed.wait(held, [&] { return !ready.empty() || finished; });
+      if (ready.empty()) break;
+      batch = std::move(ready.front());
+      ready.pop_front();
+      changed.notify_all();
+    }
+    take(batch);
+  }
+  maker.join();
+}
 }  // namespace
 
 bool readEntries(const std::string& hostDirectory, bool inBackground, const std::function<void(const EntryBatch&)>& take) {
